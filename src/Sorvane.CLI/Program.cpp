@@ -1,0 +1,10 @@
+#include "platform/errors.h"
+#include "platform/files.h"
+
+#include <exception>
+#include <string>
+
+int main(int, char**) {
+    Platform::WriteLine("Sorvane.CLI: the converter is being built.");
+    return 0;
+}

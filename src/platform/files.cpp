@@ -1,0 +1,201 @@
+#include "files.h"
+
+#include "errors.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace Platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string FullPathOf(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(fs::path(path), error);
+    return error ? path : absolute.string();
+}
+}  // namespace
+
+void ThrowFileError(int errorNumber, const std::string& path) {
+    const std::string full = FullPathOf(path);
+    switch (errorNumber) {
+        case ENOENT: {
+            const std::string parent = Path::GetDirectoryName(full);
+            if (!parent.empty() && !IsDirectory(parent)) {
+                throw DirectoryNotFoundException("Could not find a part of the path '" + full + "'.");
+            }
+            throw FileNotFoundException("Could not find file '" + full + "'.");
+        }
+        case ENOTDIR:
+            throw DirectoryNotFoundException("Could not find a part of the path '" + full + "'.");
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            throw UnauthorizedAccessException("Access to the path '" + full + "' is denied.");
+        default:
+            throw IOException(std::string(std::strerror(errorNumber)) + " : '" + full + "'");
+    }
+}
+
+bool IsDirectory(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(fs::path(path), error);
+}
+
+void CreateDirectories(const std::string& path) {
+    std::error_code error;
+    fs::create_directories(fs::path(path), error);
+    if (error) ThrowFileError(error.value(), path);
+    if (!IsDirectory(path)) ThrowFileError(EEXIST, path);
+}
+
+namespace Path {
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == '/';
+#else
+    return c == '/';
+#endif
+}
+
+std::string Join(std::string_view first, std::string_view second) {
+    if (second.empty()) return std::string(first);
+    if (first.empty()) return std::string(second);
+    std::string joined(first);
+    if (!IsSeparator(joined.back())) joined += Separator;
+    joined += second;
+    return joined;
+}
+
+std::string GetDirectoryName(std::string_view path) {
+    std::size_t i = path.size();
+    while (i > 0 && !IsSeparator(path[i - 1])) --i;
+    if (i == 0) return {};
+    std::size_t end = i - 1;
+    // Keep a root separator ("/x" has the directory "/").
+    while (end > 0 && IsSeparator(path[end - 1])) --end;
+    return std::string(path.substr(0, end == 0 ? 1 : end));
+}
+
+std::string GetFileName(std::string_view path) {
+    std::size_t i = path.size();
+    while (i > 0 && !IsSeparator(path[i - 1])) --i;
+    return std::string(path.substr(i));
+}
+
+std::string GetFileNameWithoutExtension(std::string_view path) {
+    std::string name = GetFileName(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+}  // namespace Path
+
+FileListing::FileListing(std::string root, std::string suffix) : suffix_(std::move(suffix)), root_(std::move(root)) {}
+
+void FileListing::ReadDirectory(const std::string& directory) {
+    std::error_code error;
+    fs::directory_iterator it(fs::path(directory.empty() ? "." : directory), error);
+    if (error) ThrowFileError(error.value(), directory);
+    struct Entry {
+        std::u16string key;
+        std::string name;
+        bool isDirectory;
+    };
+    std::vector<Entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) ThrowFileError(error.value(), directory);
+        const std::string name = it->path().filename().string();
+        std::error_code statusError;
+        const bool isLink = it->is_symlink(statusError);
+        const bool isDirectory = !isLink && it->is_directory(statusError);
+        entries.push_back({Text::FromUtf8(name), name, isDirectory});
+    }
+    if (error) ThrowFileError(error.value(), directory);
+    // Ordinal order of the upper-cased names.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const std::size_t n = std::min(a.key.size(), b.key.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const char16_t x = Text::ToUpperInvariant(a.key[i]);
+            const char16_t y = Text::ToUpperInvariant(b.key[i]);
+            if (x != y) return x < y;
+        }
+        if (a.key.size() != b.key.size()) return a.key.size() < b.key.size();
+        return a.name < b.name;
+    });
+    const std::u16string suffix = Text::FromUtf8(suffix_);
+    for (const Entry& entry : entries) {
+        const std::string path = Path::Join(directory, entry.name);
+        if (entry.isDirectory) {
+            pendingDirectories_.push_back(path);
+        } else if (Text::EndsWithIgnoreCase(entry.key, suffix)) {
+            pendingFiles_.push_back(path);
+        }
+    }
+}
+
+std::optional<std::string> FileListing::Next() {
+    if (!started_) {
+        started_ = true;
+        if (!IsDirectory(root_)) {
+            throw DirectoryNotFoundException("Could not find a part of the path '" + FullPathOf(root_) + "'.");
+        }
+        pendingDirectories_.push_back(root_);
+    }
+    while (pendingFiles_.empty()) {
+        if (pendingDirectories_.empty()) return std::nullopt;
+        const std::string directory = std::move(pendingDirectories_.front());
+        pendingDirectories_.pop_front();
+        ReadDirectory(directory);
+    }
+    std::string path = std::move(pendingFiles_.front());
+    pendingFiles_.pop_front();
+    return path;
+}
+
+void WriteLine(std::string_view utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fwrite(NewLine.data(), 1, NewLine.size(), stdout);
+    std::fflush(stdout);
+}
+
+void WriteErrorLine(std::string_view utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fwrite(NewLine.data(), 1, NewLine.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::optional<std::u16string> ProgramName() {
+#ifdef _WIN32
+    wchar_t buffer[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
+    if (length == 0 || length >= 32768) return std::nullopt;
+    std::u16string name(reinterpret_cast<const char16_t*>(buffer), length);
+    const std::size_t slash = name.find_last_of(u"\\/");
+    if (slash != std::u16string::npos) name.erase(0, slash + 1);
+    if (Text::EndsWithIgnoreCase(name, u".exe")) name.resize(name.size() - 4);
+    if (name.empty()) return std::nullopt;
+    return name;
+#else
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    const std::string name = self.filename().string();
+    if (name.empty()) return std::nullopt;
+    return Text::FromUtf8(name);
+#endif
+}
+
+}  // namespace Platform
