@@ -8,7 +8,9 @@ root=$(pwd)
 bash scripts/install-deps.sh
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build"
+targets=(sorvane_cli)
+if cmake --build "$build" --target help | grep -q '^make_sample'; then targets+=(make_sample); fi
+cmake --build "$build" --target "${targets[@]}"
 
 if [ $# -ge 1 ]; then
   input=$(realpath "$1")
