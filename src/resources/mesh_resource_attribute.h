@@ -1,0 +1,82 @@
+// Decoding of packed vertex attributes: a cursor over one attribute of one
+// vertex buffer, and the position/normal/UV decoding of a whole vertex.
+#pragma once
+
+#include "numerics/vectors.h"
+#include "resources/mesh_attribute.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <type_traits>
+
+namespace Sorvane::Resources {
+
+// Byte size of a vertex attribute by its type code (0 to 16). Types that are
+// never decoded still take their size in the vertex layout.
+inline constexpr std::array<std::uint8_t, 17> AttributeSizes = {4, 8, 12, 16, 4, 4, 4, 4, 8,
+                                                                 4, 8, 16, 8, 8, 1, 4, 2};
+
+// Four unsigned 32-bit lanes, the result of MeshResourceAttribute::Read<T>.
+using AttributeLanes = std::array<std::uint32_t, 4>;
+
+// Reads one attribute of vertex after vertex out of a vertex buffer. The
+// buffer is viewed, not owned: it must outlive the cursor.
+class MeshResourceAttribute {
+public:
+    MeshResourceAttribute(std::span<const std::uint8_t> buffer, const AssetParsers::MeshAttribute& attribute,
+                          std::int32_t stride)
+        : buffer_(buffer), attribute_(attribute), stride_(stride) {}
+
+    std::span<const std::uint8_t> Buffer() const { return buffer_; }
+    const AssetParsers::MeshAttribute& Attribute() const { return attribute_; }
+    std::int32_t Stride() const { return stride_; }
+
+    // Components decoded by the last read; a read overwrites only the
+    // components its type carries.
+    double CurrentX() const { return current_[0]; }
+    double CurrentY() const { return current_[1]; }
+    double CurrentZ() const { return current_[2]; }
+    double CurrentW() const { return current_[3]; }
+    float CurrentXSingle() const { return static_cast<float>(current_[0]); }
+    float CurrentYSingle() const { return static_cast<float>(current_[1]); }
+    float CurrentZSingle() const { return static_cast<float>(current_[2]); }
+    float CurrentWSingle() const { return static_cast<float>(current_[3]); }
+    std::int32_t ComponentCount() const { return componentCount_; }
+
+    // Decodes the attribute of vertex `index` into the current components.
+    void Read(std::int32_t index);
+
+    // Read(index), then the first component as four unsigned 32-bit lanes for
+    // the unsigned integer types (13, 15); all lanes 0 for every other type.
+    // T is any 16-byte plain value made of those four lanes.
+    template <typename T>
+    T Read(std::int32_t index) {
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) == sizeof(AttributeLanes));
+        const AttributeLanes lanes = ReadLanes(index);
+        T result;
+        std::memcpy(&result, lanes.data(), sizeof(T));
+        return result;
+    }
+
+private:
+    AttributeLanes ReadLanes(std::int32_t index);
+
+    std::span<const std::uint8_t> buffer_;
+    AssetParsers::MeshAttribute attribute_;
+    std::int32_t stride_;
+    std::array<double, 4> current_{};
+    std::int32_t componentCount_ = 0;
+};
+
+// Decodes vertex `index` through the position, normal and UV cursors: the
+// position from signed 16-bit units, the unit normal from its octahedral
+// encoding (one coordinate in the position's W, the other in the low 10 bits
+// of the normal attribute), the UV from 12-bit units. The outputs are written
+// only when all three reads succeed.
+void DecodeVertex(std::int32_t index, MeshResourceAttribute& position, MeshResourceAttribute& normal,
+                  MeshResourceAttribute& uv, Ostrel::Vector3& decodedPosition, Ostrel::Vector3& decodedNormal,
+                  Ostrel::Vector2& decodedUv);
+
+}  // namespace Sorvane::Resources
