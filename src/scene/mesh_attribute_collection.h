@@ -1,0 +1,238 @@
+// The per-vertex store every mesh attribute lives in: one flat element array
+// with the same number of slots (Dimension) for every vertex, so several values
+// per vertex need no per-vertex allocation and writers take the array whole.
+#pragma once
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace Ostrel::Graphics3D {
+
+template <typename T>
+class MeshAttributeCollection {
+public:
+    // Walks the Count flat elements in store order, unfilled slots as default
+    // values. Appending while walking is allowed; a Set is not.
+    class Enumerator {
+    public:
+        explicit Enumerator(const MeshAttributeCollection& store) : store_(&store), version_(store.version_) {}
+
+        bool MoveNext() {
+            if (version_ == store_->version_ && index_ < store_->Count()) {
+                current_ = store_->elements_[static_cast<std::size_t>(index_)];
+                ++index_;
+                return true;
+            }
+            return MoveNextRare();
+        }
+        const T& Current() const { return current_; }
+        void Dispose() {}
+
+    private:
+        bool MoveNextRare() {
+            if (version_ != store_->version_)
+                throw Platform::InvalidOperationException(std::string(Platform::Messages::CollectionModified));
+            // Count + 1 in 64 bits: Count may be the largest Int32.
+            index_ = static_cast<std::int64_t>(store_->Count()) + 1;
+            current_ = T{};
+            return false;
+        }
+
+        const MeshAttributeCollection* store_;
+        std::int64_t index_ = 0;
+        std::int32_t version_;
+        T current_{};
+    };
+
+    // Range-for over the enumerator: for (const T& value : store).
+    class Iterator {
+    public:
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        explicit Iterator(const MeshAttributeCollection& store) : enumerator_(store) { more_ = enumerator_.MoveNext(); }
+        const T& operator*() const { return enumerator_.Current(); }
+        Iterator& operator++() {
+            more_ = enumerator_.MoveNext();
+            return *this;
+        }
+        struct Sentinel {};
+        friend bool operator==(const Iterator& it, Sentinel) { return !it.more_; }
+
+    private:
+        Enumerator enumerator_;
+        bool more_ = false;
+    };
+
+    MeshAttributeCollection() = default;
+
+    // capacity 0 or less gives empty arrays; Capacity x Dimension beyond Int32
+    // throws OverflowException.
+    MeshAttributeCollection(std::int32_t capacity, std::int32_t dimension) : dimension_(dimension) {
+        if (capacity > 0) {
+            elements_.resize(ElementCountFor(capacity));
+            slotCounts_.resize(static_cast<std::size_t>(capacity));
+        }
+    }
+
+    MeshAttributeCollection(const MeshAttributeCollection&) = default;
+    MeshAttributeCollection& operator=(const MeshAttributeCollection&) = default;
+    // Moving takes the arrays and leaves the source a new, empty store.
+    MeshAttributeCollection(MeshAttributeCollection&& other) noexcept
+        : elements_(std::move(other.elements_)),
+          slotCounts_(std::move(other.slotCounts_)),
+          dimension_(std::exchange(other.dimension_, 1)),
+          version_(std::exchange(other.version_, 0)),
+          vertexCount_(std::exchange(other.vertexCount_, 0)) {
+        other.elements_.clear();
+        other.slotCounts_.clear();
+    }
+    MeshAttributeCollection& operator=(MeshAttributeCollection&& other) noexcept {
+        if (this != &other) {
+            elements_ = std::exchange(other.elements_, {});
+            slotCounts_ = std::exchange(other.slotCounts_, {});
+            dimension_ = std::exchange(other.dimension_, 1);
+            version_ = std::exchange(other.version_, 0);
+            vertexCount_ = std::exchange(other.vertexCount_, 0);
+        }
+        return *this;
+    }
+
+    // Append mode: the next free slot of the vertex being filled; the vertex
+    // counts once all of its Dimension slots are filled.
+    void Add(const T& value) {
+        if (vertexCount_ == Capacity()) Grow(static_cast<std::int64_t>(vertexCount_) + 1);
+        const std::size_t n = static_cast<std::size_t>(vertexCount_);
+        const std::int64_t at = static_cast<std::int64_t>(n) * dimension_ + slotCounts_[n];
+        // Only a store made with Dimension 0 gets here without room.
+        if (at < 0 || static_cast<std::uint64_t>(at) >= elements_.size()) throw Platform::IndexOutOfRangeException();
+        elements_[static_cast<std::size_t>(at)] = value;
+        if (++slotCounts_[n] >= dimension_) vertexCount_ = static_cast<std::int32_t>(n) + 1;
+    }
+
+    // Vertex mode: the next free slot of the given vertex. A full vertex gives
+    // every vertex one more slot; unwritten vertices below it count as held.
+    void Add(const T& value, std::int32_t vertex) {
+        if (vertex < 0) throw Platform::IndexOutOfRangeException();
+        if (vertex >= Capacity()) Grow(static_cast<std::int64_t>(vertex) + 1);
+        const std::size_t v = static_cast<std::size_t>(vertex);
+        if (slotCounts_[v] >= dimension_) GrowDimension(static_cast<std::int64_t>(slotCounts_[v]) + 1);
+        if (vertex >= vertexCount_) vertexCount_ = vertex + 1;
+        const std::int64_t at = static_cast<std::int64_t>(v) * dimension_ + slotCounts_[v];
+        elements_[static_cast<std::size_t>(at)] = value;
+        ++slotCounts_[v];
+    }
+
+    // VertexCount x Dimension: the elements enumeration, CopyTo and writers take.
+    std::int32_t Count() const { return static_cast<std::int32_t>(static_cast<std::int64_t>(vertexCount_) * dimension_); }
+    std::int32_t Dimension() const { return dimension_; }
+    std::int32_t VertexCount() const { return vertexCount_; }
+    std::int32_t Version() const { return version_; }
+    // Capacity in vertices.
+    std::int32_t Capacity() const { return static_cast<std::int32_t>(slotCounts_.size()); }
+
+    // The whole flat array (Capacity x Dimension); slot s of vertex v is at
+    // v x Dimension + s and only indices below Count are meaningful.
+    std::span<const T> Elements() const { return elements_; }
+    // Filled slots per vertex, one entry per vertex of Capacity.
+    std::span<const std::int32_t> SlotCounts() const { return slotCounts_; }
+
+    // Any index below Capacity x Dimension is accepted, also at or above Count.
+    const T& operator[](std::int32_t index) const {
+        CheckIndex(index);
+        return elements_[static_cast<std::size_t>(index)];
+    }
+    // The indexer's set: raises Version, so running enumerations fail.
+    void Set(std::int32_t index, const T& value) {
+        CheckIndex(index);
+        elements_[static_cast<std::size_t>(index)] = value;
+        ++version_;
+    }
+
+    // Copies the Count flat elements into destination from index on.
+    void CopyTo(std::span<T> destination, std::int32_t index) const {
+        if (index < 0) throw Platform::ArgumentOutOfRangeException::NonNegative("arrayIndex");
+        const std::size_t count = static_cast<std::size_t>(Count());
+        if (destination.size() < static_cast<std::size_t>(index) ||
+            destination.size() - static_cast<std::size_t>(index) < count)
+            throw Platform::ArgumentException(
+                "Destination array was not long enough. Check the destination index, length, and the array's lower bounds.",
+                "destinationArray");
+        std::copy_n(elements_.begin(), count, destination.begin() + index);
+    }
+
+    Enumerator GetEnumerator() const { return Enumerator(*this); }
+    Iterator begin() const { return Iterator(*this); }
+    typename Iterator::Sentinel end() const { return {}; }
+
+    // Capacity's set. 0 or less empties both arrays; otherwise the arrays get
+    // value vertices, keeping their contents only when Count is above 0. A
+    // capacity below VertexCount would lose held vertices and is refused.
+    void SetCapacity(std::int32_t value) {
+        if (value == Capacity()) return;
+        if (value < vertexCount_) throw Platform::ArgumentOutOfRangeException::ForParameter("value");
+        if (value <= 0) {
+            elements_ = {};
+            slotCounts_ = {};
+            return;
+        }
+        const std::size_t elementCount = ElementCountFor(value);
+        if (Count() > 0) {
+            elements_.resize(elementCount);
+            slotCounts_.resize(static_cast<std::size_t>(value));
+        } else {
+            elements_.assign(elementCount, T{});
+            slotCounts_.assign(static_cast<std::size_t>(value), 0);
+        }
+    }
+
+    // Capacity 4 from empty, else doubled, at least min. Doubling stops where
+    // Capacity x Dimension would leave Int32; a min beyond that overflows.
+    void Grow(std::int64_t min) {
+        constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+        std::int64_t capacity = Capacity() == 0 ? 4 : 2 * static_cast<std::int64_t>(Capacity());
+        if (dimension_ > 0) capacity = std::min(capacity, limit / dimension_);
+        if (capacity < min) capacity = min;
+        if (capacity > limit) throw Platform::OverflowException();
+        SetCapacity(static_cast<std::int32_t>(capacity));
+    }
+
+    // Gives every vertex newDimension slots; each held value keeps its vertex
+    // and slot. Copies the whole array, so it runs only when a vertex overflows.
+    void GrowDimension(std::int64_t newDimension) {
+        if (newDimension < 0 || newDimension > std::numeric_limits<std::int32_t>::max())
+            throw Platform::OverflowException();
+        const std::int32_t next = static_cast<std::int32_t>(newDimension);
+        std::vector<T> grown(ElementCountFor(Capacity(), next));
+        const std::size_t keep = static_cast<std::size_t>(std::max(0, std::min(next, dimension_)));
+        for (std::size_t v = 0; v < static_cast<std::size_t>(vertexCount_); ++v)
+            std::copy_n(elements_.begin() + static_cast<std::ptrdiff_t>(v * static_cast<std::size_t>(dimension_)), keep,
+                        grown.begin() + static_cast<std::ptrdiff_t>(v * static_cast<std::size_t>(next)));
+        elements_ = std::move(grown);
+        dimension_ = next;
+    }
+
+private:
+    std::size_t ElementCountFor(std::int32_t capacity) const { return ElementCountFor(capacity, dimension_); }
+    static std::size_t ElementCountFor(std::int32_t capacity, std::int32_t dimension) {
+        const std::int64_t elements = static_cast<std::int64_t>(capacity) * dimension;
+        if (elements < 0 || elements > std::numeric_limits<std::int32_t>::max()) throw Platform::OverflowException();
+        return static_cast<std::size_t>(elements);
+    }
+    void CheckIndex(std::int32_t index) const {
+        if (index < 0 || static_cast<std::size_t>(index) >= elements_.size()) throw Platform::IndexOutOfRangeException();
+    }
+
+    std::vector<T> elements_;
+    std::vector<std::int32_t> slotCounts_;
+    std::int32_t dimension_ = 1;
+    std::int32_t version_ = 0;
+    std::int32_t vertexCount_ = 0;
+};
+
+}  // namespace Ostrel::Graphics3D

@@ -1,0 +1,2 @@
+#include "scene/scene.h"
+#include <gtest/gtest.h>
