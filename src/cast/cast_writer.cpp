@@ -24,6 +24,8 @@ void WriteValues(Platform::BinaryWriter& writer, const CastProperty& property) {
     if (!array) throw Platform::InvalidCastException();
     const std::uint64_t bytes = std::uint64_t{array->Values.size()} * sizeof(T);
     if (bytes > std::uint64_t{std::numeric_limits<std::int32_t>::max()}) throw Platform::OverflowException();
+    // An empty vector may have no storage at all; memcpy must not see its null data().
+    if (bytes == 0) return;
     writer.WriteBytes(std::span(reinterpret_cast<const std::uint8_t*>(array->Values.data()), bytes));
 }
 
