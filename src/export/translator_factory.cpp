@@ -6,6 +6,7 @@
 #include "export/semodel/semodel_translator.h"
 #include "export/xmodel/codx_model_translator.h"
 #include "platform/text.h"
+#include "scene/graphics3d_scene.h"
 
 #include <array>
 #include <cstdint>
@@ -71,6 +72,20 @@ bool Graphics3DTranslatorFactory::TrySaveStream(const Graphics3DScene& scene, Pl
     if (!translator->SupportsReading()) return false;
     translator->Write(stream, path, scene);
     return true;
+}
+
+void Graphics3DTranslatorFactory::SaveObject(Platform::Stream& stream, const std::string& path,
+                                             Graphics3DObject& object) const {
+    const Graphics3DScene scene(object);
+    if (!TrySaveStream(scene, stream, path)) throw Unknown3DFileFormatException();
+}
+
+void Graphics3DTranslatorFactory::SaveObject(const std::string& path, Graphics3DObject& object) const {
+    // Created before a translator is chosen: a path nobody takes leaves an empty
+    // file. The unique_ptr closes it when an error passes.
+    const std::unique_ptr<Platform::FileStream> file = Platform::FileStream::Create(path);
+    SaveObject(*file, path, object);
+    file->Close();
 }
 
 }  // namespace Ostrel::Graphics3D::Translation

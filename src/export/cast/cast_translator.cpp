@@ -1,12 +1,215 @@
-// Cast export: scene to node tree.
+// Cast export: maps the scene's models and skeletal animations onto a Cast node
+// tree. Property order within a node is the order in the file, so each node's
+// properties are stored in exactly the sequence below.
 #include "export/cast/cast_translator.h"
 
+#include "cast/cast_hasher.h"
+#include "cast/cast_writer.h"
+#include "cast/nodes.h"
+#include "numerics/conversions.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "scene/scene.h"
+
+#include <array>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace Ostrel::Graphics3D::Cast {
+namespace {
 
-void CastTranslator::Write(Platform::Stream&, const std::string&, const Graphics3DScene&) {
-    throw Platform::NotImplementedException();
+using Druvo::CastArrayProperty;
+using Druvo::CastNode;
+using Skeletal::Skeleton;
+using Skeletal::SkeletonAnimation;
+using Skeletal::SkeletonAnimationTrack;
+
+constexpr std::uint32_t NoParent = 0xFFFFFFFF;
+
+Vector4 ToVector4(const Quaternion& q) { return {q.X, q.Y, q.Z, q.W}; }
+
+void AddSkeleton(Druvo::Nodes::ModelNode& modelNode, const Skeleton& skeleton) {
+    auto& skeletonNode = modelNode.AddNode<Druvo::Nodes::SkeletonNode>();
+
+    // A parent is found by identity, so bones sharing a name keep their own
+    // parents. The first position wins should a bone stand in the list twice.
+    std::unordered_map<const Graphics3DObject*, std::uint32_t> indexOf;
+    indexOf.reserve(skeleton.Bones.size());
+    for (std::size_t i = 0; i < skeleton.Bones.size(); ++i)
+        indexOf.emplace(skeleton.Bones[i].get(), static_cast<std::uint32_t>(i));
+
+    for (const auto& bone : skeleton.Bones) {
+        auto& boneNode = skeletonNode.AddNode<Druvo::Nodes::BoneNode>();
+        boneNode.AddString(u"n", bone->Name);
+        const Transform& rest = bone->RestTransform;
+        if (rest.LocalPosition) boneNode.AddValue(u"lp", *rest.LocalPosition);
+        if (rest.LocalRotation) boneNode.AddValue(u"lr", ToVector4(*rest.LocalRotation));
+        if (rest.WorldPosition) boneNode.AddValue(u"wp", *rest.WorldPosition);
+        if (rest.WorldRotation) boneNode.AddValue(u"wr", ToVector4(*rest.WorldRotation));
+        std::uint32_t parent = NoParent;
+        if (bone->Parent() != nullptr) {
+            const auto found = indexOf.find(bone->Parent());
+            if (found != indexOf.end()) parent = found->second;
+        }
+        boneNode.AddValue(u"p", parent);
+    }
+}
+
+void AddMesh(Druvo::Nodes::ModelNode& modelNode, const Mesh& mesh) {
+    auto& meshNode = modelNode.AddNode<Druvo::Nodes::MeshNode>();
+
+    const auto wholeStore = [](const MeshAttributeCollection<Vector3>& store) {
+        return store.Elements().first(static_cast<std::size_t>(store.Count()));
+    };
+    meshNode.AddArray<Vector3>(u"vp", wholeStore(mesh.Positions));
+    meshNode.AddArray<Vector3>(u"vn", wholeStore(mesh.Normals));
+    meshNode.AddArray<Vector3>(u"vt", wholeStore(mesh.Tangents));
+
+    // Layer l of vertex v sits at v x Dimension + l: one property per layer.
+    const auto& uvs = mesh.UVLayers;
+    const std::int32_t layers = uvs.Dimension();
+    const std::span<const Vector2> uvElements = uvs.Elements();
+    meshNode.AddValue(u"ul", static_cast<std::uint32_t>(layers));
+    for (std::int32_t layer = 0; layer < layers; ++layer) {
+        auto& values = meshNode.AddUVLayer(layer).Values;
+        values.reserve(static_cast<std::size_t>(uvs.VertexCount()));
+        for (std::int64_t v = 0; v < uvs.VertexCount(); ++v)
+            values.push_back(uvElements[static_cast<std::size_t>(v * layers + layer)]);
+    }
+
+    const auto& influences = mesh.Influences;
+    meshNode.AddValue(u"mi", static_cast<std::uint32_t>(influences.Dimension()));
+    auto& bones = meshNode.AddArray<std::uint32_t>(u"wb", influences.Count()).Values;
+    auto& weights = meshNode.AddArray<float>(u"wv", influences.Count()).Values;
+    for (const BoneInfluence& influence : influences) {
+        bones.push_back(static_cast<std::uint32_t>(influence.Bone));
+        weights.push_back(influence.Weight);
+    }
+
+    auto& corners = meshNode.AddArray<std::uint32_t>(u"f").Values;
+    corners.reserve(3 * static_cast<std::size_t>(mesh.Faces.Count()));
+    for (const Face& face : mesh.Faces) {
+        corners.push_back(static_cast<std::uint32_t>(face.A));
+        corners.push_back(static_cast<std::uint32_t>(face.B));
+        corners.push_back(static_cast<std::uint32_t>(face.C));
+    }
+
+    // The link to the material node is the hash of the first material's name.
+    if (mesh.Materials.empty()) throw Platform::ArgumentOutOfRangeException::ListIndex();
+    meshNode.AddValue(u"m", Druvo::CastHasher::Compute(mesh.Materials.front()->Name));
+}
+
+void AddModel(CastNode& root, const Model& model) {
+    auto& modelNode = root.AddNode<Druvo::Nodes::ModelNode>();
+    if (model.Skeleton) AddSkeleton(modelNode, *model.Skeleton);
+    for (const auto& mesh : model.Meshes) AddMesh(modelNode, *mesh);
+    for (const auto& material : model.Materials) {
+        auto& materialNode = modelNode.AddNode<Druvo::Nodes::MaterialNode>();
+        materialNode.AddString(u"n", material->Name);
+        materialNode.Hash = Druvo::CastHasher::Compute(material->Name);
+        materialNode.AddString(u"t", u"pbr");
+    }
+}
+
+// A curve's own mode, where 0 and 1 defer to the animation's.
+std::u16string CurveMode(std::int32_t curveMode, std::int32_t animationMode) {
+    const std::int32_t mode = (curveMode == 0 || curveMode == 1) ? animationMode : curveMode;
+    if (mode == AnimationTransformAbsolute) return u"absolute";
+    if (mode == AnimationTransformAdditive) return u"additive";
+    return u"relative";
+}
+
+void AddRotationCurve(Druvo::Nodes::AnimationNode& animationNode, const SkeletonAnimationTrack& track,
+                      std::int32_t animationMode) {
+    const AnimationCurve<Quaternion>& curve = *track.RotationCurve;
+    auto& curveNode = animationNode.AddNode<Druvo::Nodes::CurveNode>();
+    curveNode.AddString(u"m", CurveMode(curve.TransformType, animationMode));
+    curveNode.AddString(u"nn", track.Name);
+    curveNode.AddString(u"kp", u"rq");
+    auto& values = curveNode.AddArray<Vector4>(u"kv").Values;
+    // 32-bit frames like every other key list: 8 bits would wrap at frame 256.
+    auto& frames = curveNode.AddArray<std::uint32_t>(u"kb").Values;
+    values.reserve(curve.KeyFrames.size());
+    frames.reserve(curve.KeyFrames.size());
+    for (const auto& key : curve.KeyFrames) {
+        values.push_back(ToVector4(key.Value));
+        frames.push_back(Numerics::ToUInt32Saturating(key.Frame));
+    }
+}
+
+void AddTranslationCurves(Druvo::Nodes::AnimationNode& animationNode, const SkeletonAnimationTrack& track,
+                          std::int32_t animationMode) {
+    const AnimationCurve<Vector3>& curve = *track.TranslationCurve;
+    const std::array<Druvo::Nodes::CurveNode*, 3> axes = {&animationNode.AddNode<Druvo::Nodes::CurveNode>(),
+                                                          &animationNode.AddNode<Druvo::Nodes::CurveNode>(),
+                                                          &animationNode.AddNode<Druvo::Nodes::CurveNode>()};
+    static constexpr std::array<const char16_t*, 3> names = {u"tx", u"ty", u"tz"};
+    const std::u16string mode = CurveMode(curve.TransformType, animationMode);
+    std::array<std::vector<float>*, 3> values{};
+    std::array<std::vector<std::uint32_t>*, 3> frames{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        Druvo::Nodes::CurveNode& node = *axes[axis];
+        node.AddString(u"m", mode);
+        node.AddString(u"nn", track.Name);
+        node.AddString(u"kp", names[axis]);
+        values[axis] = &node.AddArray<float>(u"kv").Values;
+        frames[axis] = &node.AddArray<std::uint32_t>(u"kb").Values;
+        values[axis]->reserve(curve.KeyFrames.size());
+        frames[axis]->reserve(curve.KeyFrames.size());
+    }
+    for (const auto& key : curve.KeyFrames) {
+        values[0]->push_back(key.Value.X);
+        values[1]->push_back(key.Value.Y);
+        values[2]->push_back(key.Value.Z);
+        const std::uint32_t frame = Numerics::ToUInt32Saturating(key.Frame);
+        for (auto* list : frames) list->push_back(frame);
+    }
+}
+
+void AddAnimation(CastNode& root, const SkeletonAnimation& animation) {
+    auto& animationNode = root.AddNode<Druvo::Nodes::AnimationNode>();
+    animationNode.AddValue(u"fr", animation.Framerate);
+    animationNode.AddValue(u"lo", std::uint8_t{0});
+
+    for (const SkeletonAnimationTrack& track : animation.Tracks) {
+        if (track.RotationCurve && !track.RotationCurve->KeyFrames.empty())
+            AddRotationCurve(animationNode, track, animation.TransformType);
+        if (track.TranslationCurve && !track.TranslationCurve->KeyFrames.empty())
+            AddTranslationCurves(animationNode, track, animation.TransformType);
+    }
+
+    if (!animation.Actions) return;
+    for (const AnimationAction& action : *animation.Actions) {
+        auto& trackNode = animationNode.AddNode<Druvo::Nodes::NotificationTrackNode>();
+        std::vector<std::uint32_t> frames;
+        frames.reserve(action.KeyFrames.size());
+        for (const auto& key : action.KeyFrames) frames.push_back(Numerics::ToUInt32Saturating(key.Frame));
+        // An absent name cannot be encoded; refuse it as the text encoders do.
+        if (!action.Name) throw Platform::ArgumentNullException("s");
+        trackNode.AddString(u"n", *action.Name);
+        trackNode.Properties.Set(u"kb", std::make_unique<CastArrayProperty<std::uint32_t>>(std::move(frames)));
+    }
+}
+
+}  // namespace
+
+void CastTranslator::Write(Platform::Stream& stream, const std::string&, const Graphics3DScene& scene) {
+    CastNode root(Druvo::CastNodeIdentifier::Root);
+    auto& metadata = root.AddNode<Druvo::Nodes::MetadataNode>();
+    metadata.AddString(u"up", u"z");
+    metadata.AddString(u"s", Platform::ProgramName().value_or(std::u16string()));
+
+    // Only roots of exactly these classes are mapped; their children are not visited.
+    for (const Graphics3DObject* object : scene.Objects) {
+        if (object == nullptr) continue;
+        if (typeid(*object) == typeid(Model))
+            AddModel(root, static_cast<const Model&>(*object));
+        else if (typeid(*object) == typeid(SkeletonAnimation))
+            AddAnimation(root, static_cast<const SkeletonAnimation&>(*object));
+    }
+
+    Druvo::CastWriter::Save(stream, root);
 }
 
 }  // namespace Ostrel::Graphics3D::Cast
