@@ -1,0 +1,46 @@
+// Reading one buffer's stored bytes out of its data file and decoding them
+// into their place in an output: shared by mounting (the table's own body)
+// and Pack2File::ReadAllBytes (a file's content).
+#pragma once
+
+#include "compression/compression_codec.h"
+#include "platform/stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace Sorvane {
+
+struct BufferRecord {
+    std::int32_t packIndex = 0;
+    std::int64_t offset = 0;
+    std::int32_t compressedSize = 0;
+    std::int32_t decompressedSize = 0;
+    const Ostrel::Compression::CompressionCodec* codec = nullptr;
+    std::int32_t length = 0;  // bytes of the record itself
+};
+
+// The record at the start of rest (which runs to the end of its list).
+BufferRecord DecodeBufferRecord(std::span<const std::uint8_t> rest);
+
+class BufferReader {
+public:
+    // Positions stream at the record's offset, refuses a stored size above
+    // maxStored (argument out of range), reads exactly the stored bytes, then
+    // decodes them into the decompressed-size range of output that starts at
+    // outputPosition (argument out of range when it does not fit). The whole
+    // range is written: what the codec leaves is cleared.
+    void ReadInto(Platform::Stream& stream, const BufferRecord& buffer, std::span<std::uint8_t> output,
+                  std::int64_t outputPosition, std::uint32_t maxStored);
+
+private:
+    // Grows to the largest stored size seen; never shrinks.
+    std::span<std::uint8_t> Scratch(Platform::Stream& stream, std::int64_t offset, std::size_t size);
+
+    std::unique_ptr<std::uint8_t[]> scratch_;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace Sorvane

@@ -1,0 +1,76 @@
+// Reading a mounted file's content out of the pack data files, and finding
+// records in its metadata block.
+#include "archive/pack2_file.h"
+
+#include "archive/buffer_reading.h"
+#include "archive/pack2_toc.h"
+#include "io/span_reader.h"
+#include "platform/errors.h"
+
+#include <limits>
+
+namespace Sorvane {
+namespace {
+
+constexpr std::uint32_t MetadataMagic = 0x504B4D44;  // "DMKP"
+
+}  // namespace
+
+Pack2File::Pack2File(std::u16string name, std::int64_t size, Pack2Toc& toc, Platform::Bytes metadata,
+                     Platform::Bytes buffers)
+    : VirtualFile(std::move(name), size), toc_(&toc), metadata_(std::move(metadata)), buffers_(std::move(buffers)) {}
+
+Platform::Bytes Pack2File::ReadAllBytes() {
+    // The size comes from a signed 32-bit field.
+    const auto size = static_cast<std::int32_t>(Size());
+    if (size < 0) throw Platform::OverflowException();
+    Platform::Bytes result(static_cast<std::size_t>(size));
+
+    std::vector<PackReference>& references = toc_->References();
+    BufferReader reader;
+    const std::span<const std::uint8_t> list = buffers_;
+    std::int64_t output = 0;
+    for (std::size_t position = 0; position < list.size();) {
+        const BufferRecord buffer = DecodeBufferRecord(list.subspan(position));
+        position += static_cast<std::size_t>(buffer.length);
+        if (buffer.compressedSize < 0) throw Platform::ArgumentOutOfRangeException();
+        if (static_cast<std::size_t>(buffer.packIndex) >= references.size()) {
+            throw Platform::ArgumentOutOfRangeException::ListIndex();
+        }
+        Platform::Stream& stream = references[static_cast<std::size_t>(buffer.packIndex)].OpenStream();
+        reader.ReadInto(stream, buffer, result, output, std::numeric_limits<std::int32_t>::max());
+        output += buffer.decompressedSize;
+    }
+    return result;
+}
+
+bool Pack2File::FindMetadataRecord(std::u16string_view className, std::span<const std::uint8_t>& record) const {
+    record = {};
+    if (metadata_.size() < 8) return false;
+    Ostrel::IO::SpanReader reader(metadata_);
+    if (reader.Read<std::uint32_t>() != MetadataMagic) throw Platform::NotSupportedException("Unsupported file");
+    const auto count = reader.Read<std::int32_t>();
+    const std::int64_t dataStart = 8 + 8 * std::int64_t{count};
+    const std::vector<std::u16string>& classes = toc_->Classes();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const auto classIndex = reader.Read<std::int32_t>();
+        const auto start = reader.Read<std::uint16_t>();
+        const auto end = reader.Read<std::uint16_t>();
+        if (classIndex < 0 || static_cast<std::size_t>(classIndex) >= classes.size()) {
+            throw Platform::ArgumentOutOfRangeException::ListIndex();
+        }
+        if (classes[static_cast<std::size_t>(classIndex)] != className) continue;
+
+        const std::int64_t first = dataStart + start;
+        const std::int64_t last = dataStart + end;
+        if (end < start || last > static_cast<std::int64_t>(metadata_.size())) {
+            throw Platform::ArgumentOutOfRangeException();
+        }
+        record = std::span<const std::uint8_t>(metadata_).subspan(static_cast<std::size_t>(first),
+                                                                  static_cast<std::size_t>(last - first));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace Sorvane

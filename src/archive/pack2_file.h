@@ -1,0 +1,63 @@
+// A file of a mounted archive: its content lies in the pack data files as a
+// list of buffers, and its metadata block holds records found by class name.
+#pragma once
+
+#include "archive/metadata.h"
+#include "io/virtual_file.h"
+#include "platform/stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace Sorvane {
+
+class Pack2Toc;
+
+class Pack2File final : public Ostrel::IO::FileSystem::VirtualFile {
+public:
+    // The name is validated as every file node's; the file has no directory yet.
+    Pack2File(std::u16string name, std::int64_t size, Pack2Toc& toc, Platform::Bytes metadata,
+              Platform::Bytes buffers);
+
+    Pack2Toc& Toc() const { return *toc_; }
+    // The file's own copies of its metadata block and buffer record list.
+    std::span<const std::uint8_t> Metadata() const { return metadata_; }
+    std::span<const std::uint8_t> Buffers() const { return buffers_; }
+
+    // The whole content, assembled anew from the buffers on every call. Bytes
+    // that no buffer writes are zero. Opens each pack data file on first use
+    // and leaves it open.
+    Platform::Bytes ReadAllBytes() override;
+
+    // Finds the first metadata entry whose class name equals className
+    // (case-sensitive) and lets a new T parse that record. False, with record
+    // empty, when the block is shorter than 8 bytes or no entry matches. A
+    // matched T is stored in record before it parses, so a failing Parse
+    // leaves it there, unfinished.
+    template <typename T>
+    bool TryParseMetadata(std::u16string_view className, std::unique_ptr<T>& record) const {
+        static_assert(std::is_base_of_v<IMetadata, T>, "metadata records implement IMetadata");
+        record.reset();
+        std::span<const std::uint8_t> bytes;
+        if (!FindMetadataRecord(className, bytes)) return false;
+        record = std::make_unique<T>();
+        record->Parse(bytes);
+        return true;
+    }
+
+    // The bytes of the first record of that class; false when the block is
+    // shorter than 8 bytes or no entry matches. Raises "Unsupported file" for
+    // another magic number, and the range errors of the entries it reaches.
+    bool FindMetadataRecord(std::u16string_view className, std::span<const std::uint8_t>& record) const;
+
+private:
+    Pack2Toc* toc_;
+    Platform::Bytes metadata_;
+    Platform::Bytes buffers_;
+};
+
+}  // namespace Sorvane
