@@ -1,10 +1,48 @@
+// The two phases of a run: mount every "*.rmdtoc" found below the argument,
+// then convert every "*.binfbx" of the virtual tree, one mesh at a time.
+#include "Sorvane.CLI/Program.h"
+
+#include "archive/pack2_file_system.h"
+#include "io/virtual_file_system.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
+#include "resources/mesh_resource.h"
 
-#include <exception>
-#include <string>
+#include <new>
 
-int main(int, char**) {
-    Platform::WriteLine("Sorvane.CLI: the converter is being built.");
-    return 0;
+namespace Sorvane::CLI {
+namespace {
+
+// The message of whatever a conversion raised: a mesh costs only itself.
+std::string MessageOf(const std::exception& error) {
+    if (const auto* known = dynamic_cast<const Platform::Exception*>(&error)) return known->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return Platform::OutOfMemoryException().Message();
+    return error.what();
 }
+
+}  // namespace
+
+void Program::Main(std::span<const std::string> args) {
+    Pack2FileSystem fileSystem;
+    if (args.empty()) throw Platform::IndexOutOfRangeException();
+
+    Platform::FileListing tables(args[0], ".rmdtoc");
+    while (const std::optional<std::string> path = tables.Next()) {
+        Platform::WriteLine(*path);
+        fileSystem.MountTOC(*path);
+    }
+
+    Resources::MeshResource meshResource;
+    auto meshes = fileSystem.Root().EnumerateFiles(std::nullopt, u"*.binfbx", Ostrel::IO::FileSystem::SearchScope::AllLevels);
+    while (Ostrel::IO::FileSystem::VirtualFile* file = meshes.Next()) {
+        try {
+            Platform::WriteLine(Platform::Text::ToUtf8(file->FullPath()));
+            meshResource.Parse(fileSystem, *file, u"");
+        } catch (const std::exception& error) {
+            Platform::WriteLine(MessageOf(error));
+        }
+    }
+}
+
+}  // namespace Sorvane::CLI

@@ -1,0 +1,246 @@
+// Level-0 parts to meshes (vertices decoded once each, numbered in order of
+// first use), and the save of the model below the working directory.
+#include "resources/model_building.h"
+
+#include "export/translator_factory.h"
+#include "io/span_reader.h"
+#include "numerics/conversions.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_map>
+
+namespace Sorvane::Resources {
+namespace {
+
+using Ostrel::Graphics3D::BoneInfluence;
+using Ostrel::Graphics3D::Face;
+using Ostrel::Graphics3D::Mesh;
+using Ostrel::Graphics3D::Model;
+using Ostrel::Graphics3D::MeshAttributeCollection;
+
+// Index -> output vertex number + 1 (0: not emitted yet). A part may claim
+// any VertexCount; its triangles can name at most three indices each, so a
+// count far beyond what the index buffer can hold gets a hash map instead of
+// a table of that size.
+class VertexRemap {
+public:
+    VertexRemap(std::int32_t vertexCount, std::int64_t namableIndices) : count_(vertexCount) {
+        if (vertexCount < 0) throw Platform::OverflowException();
+        constexpr std::int64_t SmallTable = 1024;
+        if (vertexCount <= namableIndices + SmallTable) {
+            dense_.assign(static_cast<std::size_t>(vertexCount), 0);
+        } else {
+            useMap_ = true;
+            sparse_.reserve(static_cast<std::size_t>(namableIndices));
+        }
+    }
+
+    std::int32_t& operator[](std::int64_t index) {
+        if (index < 0 || index >= count_) throw Platform::IndexOutOfRangeException();
+        if (useMap_) return sparse_[static_cast<std::int32_t>(index)];
+        return dense_[static_cast<std::size_t>(index)];
+    }
+
+private:
+    std::int32_t count_;
+    bool useMap_ = false;
+    std::vector<std::int32_t> dense_;
+    std::unordered_map<std::int32_t, std::int32_t> sparse_;
+};
+
+// The readers of one part: one for each of position, normal and UV, and the
+// bone-index and weight readers in record order.
+struct PartReaders {
+    std::vector<MeshResourceAttribute> Position, Normal, UV;
+    std::vector<MeshResourceAttribute> BoneIndices, Weights;
+};
+
+MeshResourceAttribute ReaderFor(const AssetParsers::MeshPart& part, const AssetParsers::MeshAttribute& attribute,
+                                const MeshBuffers& buffers) {
+    if (attribute.InSecondBuffer) return MeshResourceAttribute(buffers.Vertex1, attribute, part.Stride1);
+    return MeshResourceAttribute(buffers.Vertex0, attribute, part.Stride0);
+}
+
+const AssetParsers::MeshAttribute& FirstOfUsage(const AssetParsers::MeshPart& part, std::int32_t usage) {
+    const auto found = std::find_if(part.Attributes.begin(), part.Attributes.end(),
+                                    [usage](const AssetParsers::MeshAttribute& a) { return a.Usage == usage; });
+    if (found == part.Attributes.end()) {
+        throw Platform::InvalidOperationException(std::string(Platform::Messages::NoMatchingElement));
+    }
+    return *found;
+}
+
+class PartBuilder {
+public:
+    PartBuilder(const MeshBody& body, const MeshBuffers& buffers, const AssetParsers::MeshPart& part,
+                Ostrel::IO::SpanReader& indices, Model& model)
+        : body_(body), part_(part), indices_(indices), remap_(part.VertexCount, NamableIndices(part, indices)) {
+        mesh_ = std::make_unique<Mesh>();
+        position_.emplace(ReaderFor(part, FirstOfUsage(part, 0), buffers));
+        normal_.emplace(ReaderFor(part, FirstOfUsage(part, 1), buffers));
+        uv_.emplace(ReaderFor(part, FirstOfUsage(part, 2), buffers));
+        for (const AssetParsers::MeshAttribute& attribute : part.Attributes) {
+            if (attribute.Usage == 5) boneIndices_.push_back(ReaderFor(part, attribute, buffers));
+            if (attribute.Usage == 6) weights_.push_back(ReaderFor(part, attribute, buffers));
+        }
+        mesh_->Positions = MeshAttributeCollection<Ostrel::Vector3>();
+        mesh_->Normals = MeshAttributeCollection<Ostrel::Vector3>();
+        mesh_->Tangents = MeshAttributeCollection<Ostrel::Vector3>();
+        mesh_->UVLayers = MeshAttributeCollection<Ostrel::Vector2>();
+        mesh_->Influences = MeshAttributeCollection<BoneInfluence>(0, 16);
+        if (part.MaterialIndex < 0 || static_cast<std::size_t>(part.MaterialIndex) >= model.Materials.size()) {
+            throw Platform::ArgumentOutOfRangeException::ListIndex();
+        }
+        mesh_->Materials.push_back(model.Materials[static_cast<std::size_t>(part.MaterialIndex)].get());
+    }
+
+    std::unique_ptr<Mesh> Build() {
+        for (std::int32_t face = 0; face < part_.FaceCount; ++face) {
+            std::array<std::int64_t, 3> corner;
+            for (std::int64_t& index : corner) index = ReadIndex();
+            std::array<std::int32_t, 3> vertex;
+            for (int c = 0; c < 3; ++c) vertex[c] = remap_[corner[c]];
+            // All three are looked up first: an index named twice in a new
+            // triangle is emitted twice.
+            for (int c = 0; c < 3; ++c) {
+                if (vertex[c] == 0) vertex[c] = Emit(corner[c]);
+            }
+            mesh_->Faces.Add(Face{vertex[0] - 1, vertex[1] - 1, vertex[2] - 1});
+        }
+        for (std::int32_t i = 0; i < mesh_->Positions.Count(); ++i) mesh_->Positions.Set(i, mesh_->Positions[i] * 100.0f);
+        return std::move(mesh_);
+    }
+
+private:
+    static std::int64_t NamableIndices(const AssetParsers::MeshPart& part, const Ostrel::IO::SpanReader& indices) {
+        const std::int64_t width = part.IndexSize == 4 ? 4 : 2;
+        const std::int64_t available = (std::int64_t{indices.Length()} - indices.Position()) / width;
+        return std::clamp<std::int64_t>(std::int64_t{part.FaceCount} * 3, 0, available);
+    }
+
+    std::int64_t ReadIndex() {
+        if (part_.IndexSize == 4) return indices_.Read<std::int32_t>();
+        return indices_.Read<std::uint16_t>();
+    }
+
+    // Decodes vertex `index` as the next output vertex; returns its remap entry.
+    std::int32_t Emit(std::int64_t index) {
+        const auto i = static_cast<std::int32_t>(index);
+        const std::int32_t n = mesh_->Positions.Count();
+        Ostrel::Vector3 position;
+        Ostrel::Vector3 normal;
+        Ostrel::Vector2 uv;
+        MeshResource::ReadVertex(i, *position_, *normal_, *uv_, position, normal, uv);
+        for (std::size_t k = 0; k < weights_.size(); ++k) {
+            if (k >= boneIndices_.size()) throw Platform::ArgumentOutOfRangeException::ListIndex();
+            MeshResourceAttribute& bones = boneIndices_[k];
+            MeshResourceAttribute& weights = weights_[k];
+            bones.Read(i);
+            weights.Read(i);
+            const std::array<double, 4> slots = {bones.CurrentX(), bones.CurrentY(), bones.CurrentZ(), bones.CurrentW()};
+            const std::array<float, 4> amounts = {weights.CurrentXSingle(), weights.CurrentYSingle(),
+                                                  weights.CurrentZSingle(), weights.CurrentWSingle()};
+            for (int c = 0; c < 4; ++c) {
+                mesh_->Influences.Add(BoneInfluence{BoneOfSlot(slots[c]), amounts[c] / 255.0f}, n);
+            }
+        }
+        remap_[index] = n + 1;
+        mesh_->Positions.Add(position * body_.PositionScale + part_.Center);
+        mesh_->Normals.Add(normal);
+        mesh_->UVLayers.Add(uv);
+        return n + 1;
+    }
+
+    std::int32_t BoneOfSlot(double slot) const {
+        if (body_.BoneTables.empty()) throw Platform::ArgumentOutOfRangeException::ListIndex();
+        const std::vector<std::int32_t>& table = body_.BoneTables.front();
+        const std::int32_t at = Ostrel::Numerics::ToInt32Saturating(slot);
+        if (at < 0 || static_cast<std::size_t>(at) >= table.size()) {
+            throw Platform::ArgumentOutOfRangeException::ListIndex();
+        }
+        return table[static_cast<std::size_t>(at)];
+    }
+
+    const MeshBody& body_;
+    const AssetParsers::MeshPart& part_;
+    Ostrel::IO::SpanReader& indices_;
+    VertexRemap remap_;
+    std::unique_ptr<Mesh> mesh_;
+    std::optional<MeshResourceAttribute> position_, normal_, uv_;
+    std::vector<MeshResourceAttribute> boneIndices_, weights_;
+};
+
+}  // namespace
+
+std::unique_ptr<Model> BuildModel(const MeshBody& body, const MeshBuffers& buffers) {
+    auto model = std::make_unique<Model>(u"vek");
+    model->Materials.reserve(body.MaterialNames.size());
+    for (const std::u16string& name : body.MaterialNames) {
+        model->Materials.push_back(std::make_unique<Ostrel::Graphics3D::Material>(name));
+    }
+    Ostrel::IO::SpanReader indices(buffers.Index);
+    if (!body.Lods.empty()) {
+        for (const AssetParsers::MeshPart& part : body.Lods.front().Parts) {
+            model->Meshes.push_back(PartBuilder(body, buffers, part, indices, *model).Build());
+        }
+    }
+    return model;
+}
+
+bool IsReservedDeviceName(std::u16string_view name) {
+    std::u16string_view base = name.substr(0, std::min(name.find(u'.'), name.size()));
+    while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+    for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
+        if (Platform::Text::EqualsIgnoreCase(base, device)) return true;
+    }
+    if (base.size() != 4) return false;
+    const std::u16string_view prefix = base.substr(0, 3);
+    if (!Platform::Text::EqualsIgnoreCase(prefix, u"COM") && !Platform::Text::EqualsIgnoreCase(prefix, u"LPT")) {
+        return false;
+    }
+    const char16_t digit = base[3];
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
+}
+
+std::string OutputDirectoryFor(const Ostrel::IO::FileSystem::VirtualFile& file) {
+    const std::u16string directory = file.DirectoryPath().value_or(u"root_files");
+    std::size_t start = 0;
+    while (start <= directory.size()) {
+        std::size_t end = directory.find_first_of(u"/\\", start);
+        if (end == std::u16string::npos) end = directory.size();
+        const std::u16string_view part = std::u16string_view(directory).substr(start, end - start);
+        bool refused = part == u"." || part == u"..";
+#ifdef _WIN32
+        refused = refused || IsReservedDeviceName(part);
+#endif
+        if (refused) {
+            throw Platform::IOException("The output directory '" + Platform::Text::ToUtf8(directory) +
+                                        "' does not lie below the working directory.");
+        }
+        start = end + 1;
+    }
+    return Platform::Text::ToUtf8(directory);
+}
+
+void SaveModel(std::unique_ptr<Model> model, std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> skeleton,
+               const Ostrel::IO::FileSystem::VirtualFile& file) {
+    const std::string directory = OutputDirectoryFor(file);
+    Platform::CreateDirectories(directory);
+    Ostrel::Graphics3D::Translation::Graphics3DTranslatorFactory factory;
+    factory.WithDefaultTranslators();
+    model->Skeleton = std::move(skeleton);
+#ifdef _WIN32
+    if (IsReservedDeviceName(file.Name())) {
+        throw Platform::IOException("The output file '" + Platform::Text::ToUtf8(file.Name()) +
+                                    ".cast' names a device.");
+    }
+#endif
+    factory.Save(Platform::Path::Join(directory, Platform::Text::ToUtf8(file.Name() + u".cast")), *model);
+}
+
+}  // namespace Sorvane::Resources

@@ -1,0 +1,206 @@
+// Lays out ".binfbx" mesh bodies row by row, in the order the reader reads them.
+#include "support/mesh_body_builder.h"
+
+#include <algorithm>
+
+namespace Sorvane::Testing {
+namespace {
+
+using LittleEndian::Append;
+
+void AppendZeros(Platform::Bytes& bytes, std::int64_t count) {
+    if (count > 0) bytes.resize(bytes.size() + static_cast<std::size_t>(count), 0);
+}
+
+void AppendPart(Platform::Bytes& body, const MeshPartSpec& part, const std::vector<MeshAttributeSpec>& attributes) {
+    std::int32_t vertexCount = 0;
+    for (const auto& triangle : part.triangles) {
+        for (const std::int32_t index : triangle) vertexCount = std::max(vertexCount, index + 1);
+    }
+    Append(body, part.lodIndex);
+    Append(body, part.vertexCount.value_or(vertexCount));
+    Append(body, part.faceCount.value_or(static_cast<std::int32_t>(part.triangles.size())));
+    Append(body, std::int32_t{0});
+    Append(body, std::int32_t{0});
+    Append(body, part.indexSize);
+    Append(body, std::int32_t{0});
+    Append(body, std::int32_t{0});
+    Append(body, Ostrel::Vector4{});
+    Append(body, Ostrel::Vector3{});
+    Append(body, Ostrel::Vector3{});
+    Append(body, std::int32_t{0});
+    Append(body, static_cast<std::uint8_t>(attributes.size()));
+    for (const MeshAttributeSpec& attribute : attributes) {
+        Append(body, attribute.bufferByte);
+        Append(body, attribute.type);
+        Append(body, attribute.usage);
+        Append(body, attribute.unused);
+    }
+    Append(body, std::int32_t{0});
+    Append(body, 0.0f);
+    Append(body, std::uint8_t{0});
+    AppendZeros(body, 24);
+    Append(body, std::uint8_t{0});
+    Append(body, part.trailingRecords);
+    AppendZeros(body, 40 * std::int64_t{part.trailingRecords});
+}
+
+}  // namespace
+
+BuiltMeshBody BuildMeshBody(const MeshBodySpec& spec) {
+    BuiltMeshBody built;
+    Platform::Bytes& body = built.body;
+    MeshBodyOffsets& at = built.offsets;
+    const bool hasBlocks = !spec.skippedBlocks.empty();
+
+    Append(body, spec.version);
+    Append(body, static_cast<std::int32_t>(spec.boneTables.size()));
+    Append(body, static_cast<std::int32_t>(spec.skippedBlocks.size()));
+    Append(body, static_cast<std::int32_t>(spec.nameGroups.size()));
+    for (const auto& group : spec.nameGroups) Append(body, static_cast<std::int32_t>(group.size()));
+    for (const auto& group : spec.nameGroups) {
+        for (const std::string& name : group) {
+            Append(body, static_cast<std::int32_t>(name.size()));
+            body.insert(body.end(), name.begin(), name.end());
+            AppendZeros(body, 68);
+        }
+    }
+
+    for (const MeshSkippedBlockSpec& block : spec.skippedBlocks) {
+        at.skippedBlocks.push_back(body.size());
+        Append(body, block.n);
+        Append(body, std::int32_t{0});
+        AppendZeros(body, std::int64_t{48} * block.n + std::int64_t{12} * block.n);
+        AppendZeros(body, block.n >= 0 ? 8 * ((std::int64_t{block.n} + 63) / 64) : 0);
+        Append(body, block.m);
+        AppendZeros(body, 4 * block.m);
+    }
+    if (hasBlocks) {
+        for (const auto& table : spec.boneTables) {
+            at.boneTables.push_back(body.size());
+            Append(body, static_cast<std::int32_t>(table.size()));
+            for (const std::int32_t bone : table) Append(body, bone);
+            Append(body, std::int32_t{0});
+        }
+        at.c = body.size();
+        Append(body, spec.c);
+        if (spec.c > 0) AppendZeros(body, 4 + std::int64_t{spec.c});
+    }
+
+    Append(body, 0.0f);
+    at.d = body.size();
+    Append(body, spec.d);
+    if (spec.d > 0) AppendZeros(body, 4 * std::int64_t{spec.d});
+    Append(body, 0.0f);
+    at.center = body.size();
+    Append(body, spec.center);
+    at.positionScale = body.size();
+    Append(body, spec.positionScale);
+    AppendZeros(body, 24);
+    AppendZeros(body, 16 * static_cast<std::int64_t>(spec.boneTables.size()));
+    if (hasBlocks && spec.c > 0) AppendZeros(body, 40);
+
+    at.materialCount = body.size();
+    Append(body, static_cast<std::int32_t>(spec.materialIds.size()));
+    for (const std::uint64_t id : spec.materialIds) Append(body, id);
+
+    std::vector<std::int32_t> materialIndices;
+    if (spec.materialIndices) {
+        materialIndices = *spec.materialIndices;
+    } else {
+        for (const MeshPartSpec& part : spec.parts) materialIndices.push_back(part.materialIndex);
+    }
+    at.materialIndexCount = body.size();
+    Append(body, static_cast<std::int32_t>(materialIndices.size()));
+    for (const std::int32_t index : materialIndices) Append(body, index);
+
+    at.unusedEntryCount = body.size();
+    Append(body, static_cast<std::int32_t>(spec.unusedEntries.size()));
+    for (const std::string& entry : spec.unusedEntries) {
+        at.unusedEntries.push_back(body.size());
+        Append(body, static_cast<std::int32_t>(entry.size()));
+        body.insert(body.end(), entry.begin(), entry.end());
+        AppendZeros(body, 4 * static_cast<std::int64_t>(materialIndices.size()));
+    }
+
+    at.partCount = body.size();
+    Append(body, static_cast<std::int32_t>(spec.parts.size()));
+    for (const MeshPartSpec& part : spec.parts) {
+        at.parts.push_back(body.size());
+        AppendPart(body, part, part.attributes.value_or(spec.vertexLayout));
+    }
+    AppendZeros(body, static_cast<std::int64_t>(spec.gapBeforeData));
+
+    // The shared vertex buffers, laid out by the body's vertex layout.
+    Platform::Bytes buffer0;
+    Platform::Bytes buffer1;
+    for (const MeshVertexSpec& vertex : spec.vertices) {
+        for (std::size_t i = 0; i < spec.vertexLayout.size() && i < vertex.values.size(); ++i) {
+            const MeshAttributeSpec& attribute = spec.vertexLayout[i];
+            EncodeAttribute(attribute.bufferByte == 0 ? buffer1 : buffer0, attribute.type, vertex.values[i]);
+        }
+    }
+    Platform::Bytes indices;
+    for (const MeshPartSpec& part : spec.parts) {
+        if (part.lodIndex != 0) continue;
+        for (const auto& triangle : part.triangles) {
+            for (const std::int32_t index : triangle) {
+                if (part.indexSize == 4) {
+                    Append(indices, index);
+                } else {
+                    Append(indices, static_cast<std::uint16_t>(index));
+                }
+            }
+        }
+    }
+    indices.insert(indices.end(), spec.extraIndexBytes.begin(), spec.extraIndexBytes.end());
+
+    at.data = body.size();
+    body.insert(body.end(), buffer0.begin(), buffer0.end());
+    body.insert(body.end(), buffer1.begin(), buffer1.end());
+    body.insert(body.end(), indices.begin(), indices.end());
+    built.buffer0Size = static_cast<std::int32_t>(buffer0.size());
+    built.buffer1Size = static_cast<std::int32_t>(buffer1.size());
+    built.indexBufferSize = static_cast<std::int32_t>(indices.size());
+
+    MeshMetadataSpec& metadata = built.metadataSpec;
+    metadata.skeletonId = spec.skeletonId;
+    std::vector<MeshLayoutWords> layouts(static_cast<std::size_t>(std::max(spec.layoutCount, 1)));
+    layouts[0] = MakeMeshLayout(static_cast<std::int32_t>(at.data), built.buffer0Size, built.buffer1Size,
+                                built.indexBufferSize);
+    metadata.trailingLayout = layouts.back();
+    layouts.pop_back();
+    metadata.layouts = std::move(layouts);
+    built.metadata = BuildMeshMetadataRecord(metadata);
+    return built;
+}
+
+std::vector<MeshAttributeSpec> StandardLayout(bool skinned) {
+    std::vector<MeshAttributeSpec> layout = {
+        {.type = 8, .usage = Usage::Position},
+        {.type = 15, .usage = Usage::Normal},
+        {.type = 7, .usage = Usage::UV},
+    };
+    if (skinned) {
+        layout.push_back({.type = 5, .usage = Usage::BoneIndices});
+        layout.push_back({.type = 5, .usage = Usage::BoneWeights});
+    }
+    return layout;
+}
+
+MeshVertexSpec ToVertexSpec(const StandardVertex& vertex, bool skinned) {
+    MeshVertexSpec spec;
+    const auto& p = vertex.position;
+    spec.values.push_back({double(p[0]), double(p[1]), double(p[2]), double(p[3])});
+    spec.values.push_back({double(vertex.normal), 0, 0, 0});
+    spec.values.push_back({double(vertex.uv[0]), double(vertex.uv[1]), 0, 0});
+    if (skinned) {
+        const auto& b = vertex.bones;
+        const auto& w = vertex.weights;
+        spec.values.push_back({double(b[0]), double(b[1]), double(b[2]), double(b[3])});
+        spec.values.push_back({double(w[0]), double(w[1]), double(w[2]), double(w[3])});
+    }
+    return spec;
+}
+
+}  // namespace Sorvane::Testing
