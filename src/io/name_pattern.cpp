@@ -6,6 +6,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Ostrel::IO::FileSystem {
 
@@ -33,9 +34,16 @@ NamePattern::NamePattern(std::u16string_view pattern) {
         if (plain) {
             // "*.binfbx": the text after the star is taken literally, escapes included.
             kind_ = Kind::Suffix;
-            suffix_ = std::u16string(rest);
+            text_ = std::u16string(rest);
             return;
         }
+    }
+    bool literal = true;
+    for (const char16_t unit : pattern) literal = literal && !IsWildcard(unit) && unit != u'\\';
+    if (literal) {
+        kind_ = Kind::Exact;
+        text_ = std::u16string(pattern);
+        return;
     }
     kind_ = Kind::General;
     tokens_.reserve(pattern.size());
@@ -63,7 +71,8 @@ bool NamePattern::Matches(std::u16string_view name) const {
     switch (kind_) {
         case Kind::Nothing: return false;
         case Kind::Everything: return true;
-        case Kind::Suffix: return Platform::Text::EndsWithIgnoreCase(name, suffix_);
+        case Kind::Suffix: return Platform::Text::EndsWithIgnoreCase(name, text_);
+        case Kind::Exact: return Platform::Text::EqualsIgnoreCase(name, text_);
         case Kind::General: return MatchesGeneral(name);
     }
     return false;
@@ -73,7 +82,19 @@ bool NamePattern::MatchesGeneral(std::u16string_view name) const {
     // live[i]: the name read so far can leave the pattern at token i
     // (i == tokens_.size() means the pattern is used up).
     const std::size_t accept = tokens_.size();
-    std::vector<char> live(accept + 1, 0), next(accept + 1, 0);
+    // Short patterns, the usual case, keep their state on the stack.
+    constexpr std::size_t inlineStates = 64;
+    char inlineLive[inlineStates], inlineNext[inlineStates];
+    std::vector<char> heapLive, heapNext;
+    char* live = inlineLive;
+    char* next = inlineNext;
+    if (accept + 1 > inlineStates) {
+        heapLive.resize(accept + 1);
+        heapNext.resize(accept + 1);
+        live = heapLive.data();
+        next = heapNext.data();
+    }
+    std::fill(live, live + accept + 1, 0);
     const std::size_t lastDot = name.rfind(u'.');
     live[0] = 1;
     for (std::size_t pos = 0;; ++pos) {
@@ -99,7 +120,7 @@ bool NamePattern::MatchesGeneral(std::u16string_view name) const {
         const char16_t unit = name[pos];
         const char16_t upper = Platform::Text::ToUpperInvariant(unit);
         bool any = false;
-        std::fill(next.begin(), next.end(), 0);
+        std::fill(next, next + accept + 1, 0);
         for (std::size_t i = 0; i < accept; ++i) {
             if (!live[i]) continue;
             const Token& token = tokens_[i];
@@ -127,7 +148,7 @@ bool NamePattern::MatchesGeneral(std::u16string_view name) const {
             }
         }
         if (!any) return false;
-        live.swap(next);
+        std::swap(live, next);
     }
 }
 

@@ -18,7 +18,7 @@ public:
     bool Matches(std::u16string_view name) const;
 
 private:
-    enum class Kind : std::uint8_t { Nothing, Everything, Suffix, General };
+    enum class Kind : std::uint8_t { Nothing, Everything, Suffix, Exact, General };
     enum class Op : std::uint8_t { Star, DosStar, AnyOne, DosQuestion, DosDot, Literal };
     struct Token {
         Op op;
@@ -28,7 +28,7 @@ private:
     bool MatchesGeneral(std::u16string_view name) const;
 
     Kind kind_;
-    std::u16string suffix_;
+    std::u16string text_;  // Suffix and Exact
     std::vector<Token> tokens_;
 };
 
