@@ -1,0 +1,25 @@
+// Reader of skeleton resources: bones with their rest poses, parents, IDs and
+// names, built into a scene skeleton.
+#pragma once
+
+#include "io/virtual_file.h"
+#include "io/virtual_file_system.h"
+#include "scene/skeleton.h"
+
+#include <memory>
+#include <string_view>
+
+namespace Sorvane::Resources {
+
+class SkeletonResource {
+public:
+    // Reads the file's whole content into a new skeleton named after the file.
+    // The file system and the skeleton argument are not used. No file: a
+    // NotSupportedException with an empty message. A parent table whose links
+    // form a cycle: InvalidDataException.
+    std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> Parse(
+        const Ostrel::IO::FileSystem::VirtualFileSystem* fileSystem, Ostrel::IO::FileSystem::VirtualFile* file,
+        std::u16string_view skeletonArgument);
+};
+
+}  // namespace Sorvane::Resources

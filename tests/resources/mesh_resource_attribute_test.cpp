@@ -1,0 +1,327 @@
+// Packed vertex attribute decoding: component layouts per type code, bounds
+// and their errors, and the bit-exact position/normal/UV decoding of a vertex.
+#include "resources/mesh_resource_attribute.h"
+
+#include "platform/errors.h"
+#include "support/resource_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Platform::Bytes;
+using Sorvane::AssetParsers::MeshAttribute;
+using Sorvane::Resources::AttributeLanes;
+using Sorvane::Resources::AttributeSizes;
+using Sorvane::Resources::DecodeVertex;
+using Sorvane::Resources::MeshResourceAttribute;
+using namespace Sorvane::Testing;
+
+MeshAttribute Attr(std::int32_t type, std::int32_t offset = 0) {
+    MeshAttribute attribute;
+    attribute.Type = type;
+    attribute.Offset = offset;
+    attribute.Size = AttributeSizes[static_cast<std::size_t>(type)];
+    return attribute;
+}
+
+std::array<double, 4> Current(const MeshResourceAttribute& a) {
+    return {a.CurrentX(), a.CurrentY(), a.CurrentZ(), a.CurrentW()};
+}
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+const std::string OutOfRange = "Specified argument was out of the range of valid values.";
+const std::string OutOfRangeLength = OutOfRange + " (Parameter 'length')";
+
+template <typename Error>
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.Message();
+    }
+    return "(no error)";
+}
+
+TEST(AttributeSizes, MatchTheVertexLayoutTable) {
+    const std::array<std::uint8_t, 17> expected = {4, 8, 12, 16, 4, 4, 4, 4, 8, 4, 8, 16, 8, 8, 1, 4, 2};
+    EXPECT_EQ(AttributeSizes, expected);
+}
+
+TEST(MeshResourceAttribute, DecodesEverySupportedType) {
+    const auto f = [](float v) { return static_cast<double>(v); };
+    struct Case {
+        std::int32_t type;
+        Bytes bytes;
+        std::int32_t components;
+        std::array<double, 4> expected;
+    };
+    const std::vector<Case> cases = {
+        {0, {0x00, 0x00, 0xC0, 0x3F}, 1, {1.5, 0, 0, 0}},
+        {1, {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0}, 2, {1.5, -2, 0, 0}},
+        {2, {}, 3, {0.1f, -0.25, 3e38f, 0}},
+        {3, {}, 4, {1, 2, 3, f(-0.0f)}},
+        // Colour bytes: X from byte 2, Y from 1, Z from 0, W from 3, each a single-precision quotient.
+        {4, {10, 20, 30, 40}, 4, {f(30.0f / 255.0f), f(20.0f / 255.0f), f(10.0f / 255.0f), f(40.0f / 255.0f)}},
+        {4, {0, 255, 128, 1}, 4, {f(128.0f / 255.0f), 1.0, 0.0, f(1.0f / 255.0f)}},
+        {5, {1, 2, 3, 255}, 4, {1, 2, 3, 255}},
+        {7, {0xFF, 0xFF, 0x05, 0x00}, 2, {-1, 5, 0, 0}},
+        {8, {0x00, 0x80, 0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x00}, 4, {-32768, 32767, -1, 0}},
+        {13, {0x00, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x80}, 4, {0, 65535, 1, 32768}},
+        {15, {0xFF, 0xFF, 0xFF, 0xFF}, 1, {4294967295.0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type));
+        Bytes buffer = c.bytes;
+        if (buffer.empty()) EncodeAttribute(buffer, c.type, c.expected);
+        ASSERT_EQ(buffer.size(), AttributeSizes[static_cast<std::size_t>(c.type)]);
+        MeshResourceAttribute reader(buffer, Attr(c.type), static_cast<std::int32_t>(buffer.size()));
+        reader.Read(0);
+        EXPECT_EQ(reader.ComponentCount(), c.components);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(Current(reader)[i]), std::bit_cast<std::uint64_t>(c.expected[i]))
+                << "component " << i;
+        }
+        EXPECT_EQ(reader.CurrentXSingle(), static_cast<float>(c.expected[0]));
+        EXPECT_EQ(reader.CurrentWSingle(), static_cast<float>(c.expected[3]));
+    }
+}
+
+TEST(MeshResourceAttribute, AddressesVertexByStrideAndOffset) {
+    // Stride 6: a 2-byte filler, then a type 7 attribute at offset 2.
+    Bytes buffer;
+    for (std::int16_t v = 0; v < 4; ++v) {
+        const std::int16_t values[3] = {-100, static_cast<std::int16_t>(v * 10), static_cast<std::int16_t>(-v)};
+        EncodeInt16s(buffer, values);
+    }
+    MeshResourceAttribute reader(buffer, Attr(7, 2), 6);
+    reader.Read(3);
+    EXPECT_EQ(Current(reader), (std::array<double, 4>{30, -3, 0, 0}));
+    reader.Read(1);
+    EXPECT_EQ(Current(reader), (std::array<double, 4>{10, -1, 0, 0}));
+    // index x stride is 32-bit arithmetic: 2^30 x 4 wraps to 0, so it reads vertex 0.
+    MeshResourceAttribute narrow(buffer, Attr(7, 2), 4);
+    narrow.Read(1);
+    narrow.Read(0x40000000);
+    EXPECT_EQ(Current(narrow), (std::array<double, 4>{0, 0, 0, 0}));
+    narrow.Read(0);
+    narrow.Read(0x40000001);
+    EXPECT_EQ(Current(narrow), (std::array<double, 4>{-100, 10, 0, 0}));
+}
+
+TEST(MeshResourceAttribute, LastVertexEndingAtBufferEndDecodes) {
+    Bytes buffer;
+    for (int v = 0; v < 3; ++v) EncodeAttribute(buffer, 2, {double(v), 1, 2, 0});
+    MeshResourceAttribute reader(buffer, Attr(2), 12);
+    reader.Read(2);
+    EXPECT_EQ(Current(reader), (std::array<double, 4>{2, 1, 2, 0}));
+}
+
+TEST(MeshResourceAttribute, ShortReadKeepsComponentsDecodedBeforeIt) {
+    // Vertex 1 has only its first two floats in the buffer.
+    Bytes buffer;
+    EncodeAttribute(buffer, 3, {1, 2, 3, 4});
+    EncodeAttribute(buffer, 1, {5, 6});
+    MeshResourceAttribute reader(buffer, Attr(3), 16);
+    reader.Read(0);
+    EXPECT_EQ(MessageOf<Platform::ArgumentOutOfRangeException>([&] { reader.Read(1); }), OutOfRangeLength);
+    EXPECT_EQ(Current(reader), (std::array<double, 4>{5, 6, 3, 4}));
+
+    // Colour bytes are read X (byte 2) first: with three bytes left, W fails after X, Y, Z.
+    const Bytes colour = {10, 20, 30};
+    MeshResourceAttribute bytes(colour, Attr(4), 4);
+    EXPECT_THROW(bytes.Read(0), Platform::IndexOutOfRangeException);
+    EXPECT_EQ(bytes.CurrentZ(), static_cast<double>(10.0f / 255.0f));
+    EXPECT_EQ(bytes.CurrentW(), 0.0);
+}
+
+TEST(MeshResourceAttribute, RejectsStartOutsideBuffer) {
+    const Bytes buffer(16, 0);
+    struct Case {
+        std::int32_t index, stride, offset;
+    };
+    for (const Case c : {Case{-1, 4, 0}, Case{0, 4, -1}, Case{5, 4, 0}, Case{0, 0, 17}, Case{0x7FFFFFFF, 2, 0}}) {
+        SCOPED_TRACE(std::to_string(c.index) + " x " + std::to_string(c.stride) + " + " + std::to_string(c.offset));
+        MeshResourceAttribute reader(buffer, Attr(0, c.offset), c.stride);
+        const std::string message = MessageOf<Platform::ArgumentOutOfRangeException>([&] { reader.Read(c.index); });
+        EXPECT_EQ(message, OutOfRange);
+    }
+}
+
+TEST(MeshResourceAttribute, RejectsComponentCutShortByItsWidth) {
+    // The attribute starts 1 byte short of what its first component needs
+    // (or exactly at the end); the error depends on the component width.
+    struct Case {
+        std::int32_t type;
+        std::size_t bytesLeft;
+        bool byteComponents;
+    };
+    const std::vector<Case> cases = {
+        {0, 3, false},  {1, 7, false},  {2, 11, false}, {3, 15, false}, {7, 3, false}, {8, 7, false},
+        {13, 7, false}, {15, 3, false}, {0, 0, false},  {4, 3, true},   {5, 3, true},  {5, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.bytesLeft) + " bytes");
+        const Bytes buffer(8 + c.bytesLeft, 0);
+        MeshResourceAttribute reader(buffer, Attr(c.type, 8), 4);
+        if (c.byteComponents) {
+            EXPECT_EQ(MessageOf<Platform::IndexOutOfRangeException>([&] { reader.Read(0); }),
+                      "Index was outside the bounds of the array.");
+        } else {
+            EXPECT_EQ(MessageOf<Platform::ArgumentOutOfRangeException>([&] { reader.Read(0); }), OutOfRangeLength);
+        }
+    }
+}
+
+TEST(MeshResourceAttribute, RejectsUnsupportedTypeBeforeReading) {
+    const Bytes buffer(32, 0x11);
+    for (const std::int32_t type : {6, 9, 10, 11, 12, 14, 16, 17, 255}) {
+        MeshResourceAttribute reader(buffer, Attr(0), 4);
+        MeshAttribute attribute = reader.Attribute();
+        attribute.Type = type;
+        MeshResourceAttribute unsupported(buffer, attribute, 4);
+        EXPECT_EQ(MessageOf<Platform::NotSupportedException>([&] { unsupported.Read(0); }),
+                  "Unsupported attribute type: " + std::to_string(type));
+        EXPECT_EQ(Current(unsupported), (std::array<double, 4>{}));
+    }
+}
+
+TEST(MeshResourceAttribute, LanesCarryTheFirstUnsignedComponentOnly) {
+    Bytes u16;
+    EncodeUInt16s(u16, {1023, 7, 8, 9});
+    MeshResourceAttribute a13(u16, Attr(13), 8);
+    EXPECT_EQ(a13.Read<AttributeLanes>(0), (AttributeLanes{1023, 1023, 1023, 1023}));
+    EXPECT_EQ(a13.CurrentY(), 7.0);
+
+    Bytes u32;
+    EncodeUInt32(u32, 0xFFFFFFFFu);
+    MeshResourceAttribute a15(u32, Attr(15), 4);
+    EXPECT_EQ(a15.Read<AttributeLanes>(0), (AttributeLanes{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+
+    Bytes raw;
+    EncodeRawBytes(raw, {200, 1, 2, 3});
+    MeshResourceAttribute a5(raw, Attr(5), 4);
+    EXPECT_EQ(a5.Read<AttributeLanes>(0), (AttributeLanes{}));
+    EXPECT_EQ(a5.CurrentX(), 200.0);
+}
+
+// Position (type 8), normal (type 13) and UV (type 7) attributes in one
+// buffer, stride 8 + 8 + 4.
+struct VertexFixture {
+    Bytes buffer;
+    MeshResourceAttribute position{{}, Attr(8, 0), 20};
+    MeshResourceAttribute normal{{}, Attr(13, 8), 20};
+    MeshResourceAttribute uv{{}, Attr(7, 16), 20};
+
+    void Add(std::array<std::int16_t, 4> p, std::uint16_t lane, std::array<std::int16_t, 2> t) {
+        EncodeInt16s(buffer, p);
+        EncodeUInt16s(buffer, {lane, 0, 0, 0});
+        EncodeInt16s(buffer, t);
+        position = MeshResourceAttribute(buffer, position.Attribute(), 20);
+        normal = MeshResourceAttribute(buffer, normal.Attribute(), 20);
+        uv = MeshResourceAttribute(buffer, uv.Attribute(), 20);
+    }
+};
+
+struct Decoded {
+    Ostrel::Vector3 p, n;
+    Ostrel::Vector2 t;
+};
+
+Decoded Decode(VertexFixture& f, std::int32_t index) {
+    Decoded d;
+    DecodeVertex(index, f.position, f.normal, f.uv, d.p, d.n, d.t);
+    return d;
+}
+
+std::array<std::uint32_t, 3> Bits(Ostrel::Vector3 v) { return {Bits(v.X), Bits(v.Y), Bits(v.Z)}; }
+
+TEST(DecodeVertex, DecodesOctahedralNormalsBitExactly) {
+    struct Case {
+        std::array<std::int16_t, 4> position;
+        std::uint16_t lane;
+        std::array<std::uint32_t, 3> positionBits, normalBits;
+    };
+    const std::vector<Case> cases = {
+        // Equator points of the octahedron.
+        {{0, 0, 0, 0}, 1023, {0, 0, 0}, {0, Bits(1.0f), 0}},
+        {{0, 0, 0, 0}, 0, {0, 0, 0}, {0, Bits(-1.0f), 0}},
+        // Only the low 10 bits count.
+        {{0, 0, 0, 0}, 1024, {0, 0, 0}, {0, Bits(-1.0f), 0}},
+        // Folded corners; the zero signs follow x and y.
+        {{0, 0, 0, 32767}, 1023, {0, 0, 0}, {0, 0, Bits(-1.0f)}},
+        {{0, 0, 0, -32767}, 0, {0, 0, 0}, {Bits(-0.0f), Bits(-0.0f), Bits(-1.0f)}},
+        // Unit extremes of the position.
+        {{32767, -32768, 0, 0}, 511, {Bits(1.0f), 0xBF800100, 0}, {0, 0xBA804014, 0x3F7FFFF8}},
+        // General cases, unfolded and folded.
+        {{1000, -2000, 12345, 16000}, 300, {0x3CFA01F4, 0xBD7A01F4, 0x3EC0E582}, {0x3F411A58, 0xBF238510, 0x3E1B5C2B}},
+        {{-5, 7, 32767, -20000}, 900, {0xB9200140, 0x396001C0, 0x3F800000}, {0xBED12BAE, 0x3F297561, 0xBF20E0C4}},
+        {{0, 0, 0, 12000}, 700, {0, 0, 0}, {0x3F20B77C, 0x3F21BA16, 0x3EE8D047}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("W " + std::to_string(c.position[3]) + ", lane " + std::to_string(c.lane));
+        VertexFixture f;
+        f.Add(c.position, c.lane, {0, 0});
+        const Decoded d = Decode(f, 0);
+        EXPECT_EQ(Bits(d.p), c.positionBits);
+        EXPECT_EQ(Bits(d.n), c.normalBits);
+    }
+}
+
+TEST(DecodeVertex, DecodesUvInTwelveBitUnits) {
+    VertexFixture f;
+    f.Add({}, 0, {4095, 2048});
+    f.Add({}, 0, {-4095, 0});
+    Decoded d = Decode(f, 0);
+    EXPECT_EQ(Bits(d.t.X), Bits(1.0f));
+    EXPECT_EQ(Bits(d.t.Y), 0x3F000801u);  // 0.50012213
+    d = Decode(f, 1);
+    EXPECT_EQ(Bits(d.t.X), Bits(-1.0f));
+}
+
+TEST(DecodeVertex, NormalOfOtherTypesReadsAsLaneZero) {
+    // A float position has no W: x = 0; a non-integer normal gives y = -1.
+    Bytes buffer;
+    EncodeAttribute(buffer, 2, {32767, 0, 0});
+    EncodeAttribute(buffer, 5, {255, 255, 255, 255});
+    EncodeAttribute(buffer, 1, {0, 0});
+    MeshResourceAttribute position(buffer, Attr(2, 0), 24);
+    MeshResourceAttribute normal(buffer, Attr(5, 12), 24);
+    MeshResourceAttribute uv(buffer, Attr(1, 16), 24);
+    Ostrel::Vector3 p, n;
+    Ostrel::Vector2 t;
+    DecodeVertex(0, position, normal, uv, p, n, t);
+    EXPECT_EQ(p, (Ostrel::Vector3{1.0f, 0, 0}));
+    EXPECT_EQ(n, (Ostrel::Vector3{0, -1.0f, 0}));
+}
+
+TEST(DecodeVertex, FailsAtFirstFailingReadAndWritesNothing) {
+    VertexFixture f;
+    f.Add({1, 2, 3, 4}, 5, {6, 7});
+    const Ostrel::Vector3 sentinel{9, 9, 9};
+    Ostrel::Vector3 p = sentinel, n = sentinel;
+    Ostrel::Vector2 t{9, 9};
+
+    // The normal reader runs off the buffer: the UV reader is never asked.
+    f.normal = MeshResourceAttribute(f.buffer, Attr(13, 16), 20);
+    EXPECT_THROW(DecodeVertex(0, f.position, f.normal, f.uv, p, n, t), Platform::ArgumentOutOfRangeException);
+    EXPECT_EQ(f.position.CurrentX(), 1.0);
+    EXPECT_EQ(f.uv.CurrentX(), 0.0);
+    EXPECT_EQ(p, sentinel);
+    EXPECT_EQ(n, sentinel);
+    EXPECT_EQ(t, (Ostrel::Vector2{9, 9}));
+
+    // An unsupported position type fails first.
+    f.position = MeshResourceAttribute(f.buffer, Attr(6, 0), 20);
+    EXPECT_THROW(DecodeVertex(0, f.position, f.normal, f.uv, p, n, t), Platform::NotSupportedException);
+    EXPECT_EQ(p, sentinel);
+}
+
+}  // namespace

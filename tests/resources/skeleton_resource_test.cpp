@@ -1,0 +1,282 @@
+// Skeleton resources: bones, rest poses, parents, IDs and names; unsigned
+// offsets and stream positions; hostile counts, cycles and truncations.
+#include "resources/skeleton_resource.h"
+
+#include "platform/errors.h"
+#include "support/resource_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Ostrel::Graphics3D::Skeletal::Skeleton;
+using Platform::Bytes;
+using Sorvane::Resources::SkeletonResource;
+using namespace Sorvane::Testing;
+namespace LE = Sorvane::Testing::LittleEndian;
+
+class InMemoryFile final : public Ostrel::IO::FileSystem::VirtualFile {
+public:
+    InMemoryFile(std::u16string name, Bytes bytes)
+        : VirtualFile(std::move(name), static_cast<std::int64_t>(bytes.size())), bytes_(std::move(bytes)) {}
+    Bytes ReadAllBytes() override { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+std::unique_ptr<Skeleton> Parse(Bytes bytes) {
+    InMemoryFile file(u"hero.skeleton", std::move(bytes));
+    return SkeletonResource().Parse(nullptr, &file, u"");
+}
+
+// The error's message, or "(parsed)".
+std::string ParseError(Bytes bytes) {
+    try {
+        Parse(std::move(bytes));
+    } catch (const Platform::Exception& e) {
+        return e.Message();
+    }
+    return "(parsed)";
+}
+
+const std::string EndOfStream = "Unable to read beyond the end of the stream.";
+const std::string IOError = "I/O error occurred.";
+const std::string ArrayIndex = "Index was outside the bounds of the array.";
+const std::string ListIndex =
+    "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')";
+const std::string Overflow = "Arithmetic operation resulted in an overflow.";
+const std::string InvalidData = "Found invalid data while decoding.";
+const std::string PositionTooLarge =
+    "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')";
+
+std::string NegativePosition(std::int64_t position) {
+    const std::string p = std::to_string(position);
+    return "value ('" + p + "') must be a non-negative value. (Parameter 'value')" + std::string(Platform::NewLine) +
+           "Actual value was " + p + ".";
+}
+
+SkeletonResourceSpec ThreeBones() {
+    SkeletonResourceSpec spec;
+    spec.bones = {
+        {{0.1f, 0.2f, 0.3f, 2.0f}, {1.5f, -2.0f, 0.25f, 7.0f}, 2, 10},
+        {{0, 0, 0, 1}, {0, 0, 0, 0}, -1, 4294967295u},
+        {{0, 0, 0, 1}, {-0.01f, 1e-3f, 3.0f, 0}, -32768, 7},
+    };
+    spec.names = {"root", "h\xC3\xA9"};
+    return spec;
+}
+
+TEST(SkeletonResource, BuildsNamedParentedBonesWithRestPoses) {
+    const auto skeleton = Parse(BuildSkeletonResource(ThreeBones()).bytes);
+    EXPECT_EQ(skeleton->Name, u"hero.skeleton");
+    ASSERT_EQ(skeleton->Bones.size(), 3u);
+    const auto& b0 = *skeleton->Bones[0];
+    const auto& b1 = *skeleton->Bones[1];
+    const auto& b2 = *skeleton->Bones[2];
+
+    // Rotation as read, not normalised; translation x100 in single precision.
+    EXPECT_EQ(b0.RestTransform.LocalRotation, (Ostrel::Quaternion{0.1f, 0.2f, 0.3f, 2.0f}));
+    EXPECT_EQ(b0.RestTransform.LocalPosition, (Ostrel::Vector3{150, -200, 25}));
+    EXPECT_EQ(b2.RestTransform.LocalPosition, (Ostrel::Vector3{-0.01f * 100.0f, 1e-3f * 100.0f, 300}));
+    EXPECT_FALSE(b0.RestTransform.WorldPosition.has_value());
+
+    // A parent may come later in the table; negative values mean none.
+    EXPECT_EQ(b0.Parent(), &b2);
+    EXPECT_TRUE(b2.Children().Contains(&b0));
+    EXPECT_EQ(b1.Parent(), nullptr);
+    EXPECT_EQ(b2.Parent(), nullptr);
+
+    // Names byte by byte, without UTF-8 decoding; the rest keep their IDs.
+    EXPECT_EQ(b0.Name, u"root");
+    EXPECT_EQ(b1.Name, u"h\u00C3\u00A9");
+    EXPECT_EQ(b2.Name, u"bone_7");
+}
+
+TEST(SkeletonResource, NamesFromIdsWhenTheNameTableIsShortOrEmpty) {
+    SkeletonResourceSpec spec = ThreeBones();
+    spec.names.clear();
+    const auto skeleton = Parse(BuildSkeletonResource(spec).bytes);
+    EXPECT_EQ(skeleton->Bones[0]->Name, u"bone_10");
+    EXPECT_EQ(skeleton->Bones[1]->Name, u"bone_4294967295");
+    EXPECT_EQ(skeleton->Bones[2]->Name, u"bone_7");
+}
+
+TEST(SkeletonResource, ReadsEmptySkeletonAndFollowsExtraSlots) {
+    SkeletonResourceSpec empty;
+    EXPECT_TRUE(Parse(BuildSkeletonResource(empty).bytes)->Bones.empty());
+
+    // Slots after the third are followed though their tables are never used.
+    SkeletonResourceSpec extra = ThreeBones();
+    extra.slotCount = 5;
+    EXPECT_EQ(Parse(BuildSkeletonResource(extra).bytes)->Bones.size(), 3u);
+}
+
+TEST(SkeletonResource, FindsNameTableAtDataEndRoundedUpTo16) {
+    // The data end moves through a whole 16-byte period, landing on and off
+    // the alignment.
+    for (std::uint32_t extra = 0; extra <= 16; ++extra) {
+        SkeletonResourceSpec spec = ThreeBones();
+        spec.dataSizeExtra = extra;
+        const SkeletonResourceLayout layout = BuildSkeletonResource(spec);
+        ASSERT_EQ(layout.nameTableAt, (layout.dataEnd + 15) / 16 * 16);
+        EXPECT_EQ(Parse(layout.bytes)->Bones[0]->Name, u"root") << "data end " << layout.dataEnd;
+    }
+}
+
+TEST(SkeletonResource, RejectsMissingFile) {
+    try {
+        SkeletonResource().Parse(nullptr, nullptr, u"");
+        FAIL();
+    } catch (const Platform::NotSupportedException& e) {
+        EXPECT_EQ(e.Message(), "");
+    }
+}
+
+TEST(SkeletonResource, RejectsFewerThanThreeSlotsAfterFollowingThem) {
+    for (const std::int32_t slots : {0, 1, 2}) {
+        SkeletonResourceSpec spec = ThreeBones();
+        spec.slotCount = slots;
+        EXPECT_EQ(ParseError(BuildSkeletonResource(spec).bytes), ArrayIndex) << slots;
+        spec.bones.clear();
+        EXPECT_EQ(ParseError(BuildSkeletonResource(spec).bytes), ArrayIndex) << slots;
+    }
+    // The slots are followed first: a bad second slot fails before the count check.
+    SkeletonResourceSpec spec;
+    spec.slotCount = 2;
+    SkeletonResourceLayout layout = BuildSkeletonResource(spec);
+    LE::Patch(layout.bytes, layout.slotOffsetsAt + 4, std::uint32_t{0x10000});
+    EXPECT_EQ(ParseError(layout.bytes), EndOfStream);
+}
+
+// A field patched to a raw value, and the error it must give.
+struct Patch {
+    std::string what;
+    std::function<void(SkeletonResourceLayout&)> apply;
+    std::string message;
+};
+
+void ExpectPatches(const SkeletonResourceSpec& spec, const std::vector<Patch>& patches) {
+    for (const Patch& patch : patches) {
+        SkeletonResourceLayout layout = BuildSkeletonResource(spec);
+        patch.apply(layout);
+        EXPECT_EQ(ParseError(layout.bytes), patch.message) << patch.what;
+    }
+}
+
+TEST(SkeletonResource, RejectsPositionsOutsideTheStream) {
+    SkeletonResourceSpec spec = ThreeBones();
+    spec.slotCount = 4;
+    const SkeletonResourceLayout plain = BuildSkeletonResource(spec);
+    const auto d = static_cast<std::int64_t>(plain.dataStart);
+    const auto n = static_cast<std::int64_t>(plain.nameBase);
+    ExpectPatches(spec, {
+        // Offsets are unsigned: 4294967280 does not step 16 bytes back.
+        {"data offset", [](auto& l) { LE::Patch(l.bytes, l.dataOffsetField, std::uint32_t{4294967280u}); },
+         PositionTooLarge},
+        {"slot offset", [](auto& l) { LE::Patch(l.bytes, l.slotOffsetsAt, std::uint32_t{4294967280u}); },
+         PositionTooLarge},
+        // Past the end but below 2^31: accepted, then the read fails.
+        {"fourth slot past the data", [](auto& l) { LE::Patch(l.bytes, l.slotOffsetsAt + 12, std::uint32_t{0x7FFF0000}); },
+         EndOfStream},
+        {"negative pointer", [](auto& l) { LE::Patch(l.bytes, l.pointersAt, std::int64_t{-1000}); },
+         NegativePosition(d - 1000)},
+        {"pointer wrapping round", [](auto& l) { LE::Patch(l.bytes, l.pointersAt + 8, INT64_MAX); },
+         NegativePosition(INT64_MIN + d - 1)},
+        {"huge pointer", [](auto& l) { LE::Patch(l.bytes, l.pointersAt + 16, std::int64_t{1} << 40); },
+         PositionTooLarge},
+        {"negative data size", [d](auto& l) { LE::Patch(l.bytes, l.dataSizeFieldAt, static_cast<std::int32_t>(-d - 40)); },
+         NegativePosition(-32)},
+        {"name table base", [](auto& l) { LE::Patch(l.bytes, l.nameTableAt, std::uint32_t{0xFFFFFFFFu}); },
+         PositionTooLarge},
+        {"name array offset", [](auto& l) { LE::Patch(l.bytes, l.nameBase, std::int64_t{-100000}); },
+         NegativePosition(n - 100000)},
+        {"name offset", [](auto& l) { LE::Patch(l.bytes, l.nameOffsetsAt + 8, std::int64_t{0x100000}); }, EndOfStream},
+    });
+}
+
+TEST(SkeletonResource, RejectsTablesCutShort) {
+    const SkeletonResourceSpec spec = ThreeBones();
+    ExpectPatches(spec, {
+        {"transforms at the end", [](auto& l) { LE::Patch(l.bytes, l.pointersAt, static_cast<std::int64_t>(l.bytes.size() - l.dataStart - 20)); },
+         IOError},
+        {"parents at the end", [](auto& l) { LE::Patch(l.bytes, l.pointersAt + 8, static_cast<std::int64_t>(l.bytes.size() - l.dataStart - 1)); },
+         EndOfStream},
+        {"IDs at the end", [](auto& l) { LE::Patch(l.bytes, l.pointersAt + 16, static_cast<std::int64_t>(l.bytes.size() - l.dataStart)); },
+         EndOfStream},
+        {"name without terminator", [](auto& l) { l.bytes.pop_back(); }, EndOfStream},
+    });
+}
+
+TEST(SkeletonResource, RejectsParentOrNameBeyondTheBones) {
+    SkeletonResourceSpec parent = ThreeBones();
+    parent.bones[1].parent = 3;
+    EXPECT_EQ(ParseError(BuildSkeletonResource(parent).bytes), ListIndex);
+
+    SkeletonResourceSpec names = ThreeBones();
+    names.names = {"a", "b", "c", "surplus"};
+    EXPECT_EQ(ParseError(BuildSkeletonResource(names).bytes), ListIndex);
+
+    // The surplus entry's name is read before the bone list refuses it.
+    SkeletonResourceLayout layout = BuildSkeletonResource(names);
+    LE::Patch(layout.bytes, layout.nameOffsetsAt + 24, std::int64_t{0x100000});
+    EXPECT_EQ(ParseError(layout.bytes), EndOfStream);
+}
+
+TEST(SkeletonResource, RejectsParentCycle) {
+    const std::vector<std::vector<std::int16_t>> cycles = {
+        {0},               // its own parent
+        {1, 0},            // two bones, each the other's parent
+        {-1, 2, 3, 1},     // a loop below a root-less chain
+        {1, 2, 0, 0, 3},   // a loop with branches hanging off it
+    };
+    for (const auto& parents : cycles) {
+        SkeletonResourceSpec spec;
+        for (const std::int16_t p : parents) spec.bones.push_back({{}, {}, p, 0});
+        EXPECT_EQ(ParseError(BuildSkeletonResource(spec).bytes), InvalidData) << parents.size() << " bones";
+    }
+}
+
+TEST(SkeletonResource, AcceptsLongChainsInEitherOrder) {
+    // 3000 bones chained each under the previous one, then each under the next.
+    SkeletonResourceSpec down, up;
+    for (std::int16_t i = 0; i < 3000; ++i) {
+        down.bones.push_back({{}, {}, static_cast<std::int16_t>(i - 1), 0});
+        up.bones.push_back({{}, {}, static_cast<std::int16_t>(i == 2999 ? -1 : i + 1), 0});
+    }
+    const auto a = Parse(BuildSkeletonResource(down).bytes);
+    EXPECT_EQ(a->Bones[2999]->Parent(), a->Bones[2998].get());
+    const auto b = Parse(BuildSkeletonResource(up).bytes);
+    EXPECT_EQ(b->Bones[0]->Parent(), b->Bones[1].get());
+}
+
+TEST(SkeletonResource, RejectsCountsTheDataCannotBack) {
+    // None of these may allocate for the count it claims.
+    ExpectPatches(ThreeBones(), {
+        {"bone count", [](auto& l) { LE::Patch(l.bytes, l.dataStart, INT32_MAX); }, IOError},
+        {"slot count", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{0x10000000}); }, IOError},
+        {"slot count with negative byte size", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, INT32_MAX); }, Overflow},
+        {"negative slot count", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{-1}); }, Overflow},
+        // 4 x (2^30 + 3) wraps round to 12 bytes: three offsets for a count that claims more.
+        {"slot count wrapping round", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{0x40000003}); }, ArrayIndex},
+        {"name count", [](auto& l) { LE::Patch(l.bytes, l.nameBase + 8, std::int32_t{0x0FFFFFFF}); }, IOError},
+        {"negative name count", [](auto& l) { LE::Patch(l.bytes, l.nameBase + 8, std::int32_t{-1}); }, Overflow},
+    });
+}
+
+TEST(SkeletonResource, RejectsResourceCutShortAtEveryLength) {
+    const Bytes full = BuildSkeletonResource(ThreeBones()).bytes;
+    ASSERT_EQ(ParseError(full), "(parsed)");
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        // Each try gets its own allocation of exactly that length.
+        Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        const std::string message = ParseError(std::move(cut));
+        EXPECT_TRUE(message == EndOfStream || message == IOError) << "length " << length << ": " << message;
+    }
+}
+
+}  // namespace
