@@ -15,10 +15,10 @@
 namespace Ostrel::IO::FileSystem {
 
 // Holds non-owning pointers: the nodes must outlive their membership. Adding,
-// removing and looking up by name take constant time. Every
-// add and remove bumps Version(), which walks compare to notice changes made
-// under them. Iterating with begin()/end() fails the same way as a walk:
-// stepping after a change raises "Collection was modified; ...".
+// removing and looking up by name take constant time. Every add and remove
+// bumps Version(), which walks compare to notice changes made under them.
+// Iterating with begin()/end() fails the same way as a walk: stepping after a
+// change raises "Collection was modified; ...".
 template <typename Node>
 class ChildSet {
 public:

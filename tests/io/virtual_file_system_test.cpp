@@ -307,6 +307,41 @@ TEST(VirtualWalks, AddTakesTheMostRecentlyFreedPlace) {
     EXPECT_EQ(root.Directories().Find(u"b"), &b2);
 }
 
+TEST(VirtualWalks, LargeSetsKeepOrderAndUniqueNames) {
+    // Enough members to leave the small-set scan for the hash index.
+    VirtualDirectory root;
+    std::vector<std::unique_ptr<VirtualDirectory>> children;
+    Names expected;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        children.push_back(std::make_unique<VirtualDirectory>(Platform::Text::FromUtf8(name)));
+        children.back()->MoveTo(&root);
+        expected.push_back(name);
+        VirtualDirectory twin(Platform::Text::FromUtf8("N" + std::to_string(i)));
+        EXPECT_THROW(twin.MoveTo(&root), Platform::IOException) << i;
+    }
+    EXPECT_EQ(NamesOf(root.Directories()), expected);
+    EXPECT_EQ(root.Directories().Count(), 20u);
+
+    children[3]->MoveTo(nullptr);
+    children[10]->MoveTo(nullptr);
+    EXPECT_EQ(root.Directories().Find(u"N3"), nullptr);
+    EXPECT_EQ(root.Directories().Find(u"N7"), children[7].get());
+    VirtualDirectory x(u"x"), y(u"y"), z(u"z"), n3(u"N3");
+    x.MoveTo(&root);
+    y.MoveTo(&root);
+    n3.MoveTo(&root);
+    z.MoveTo(&root);
+    expected[10] = "x";
+    expected[3] = "y";
+    expected.push_back("N3");
+    expected.push_back("z");
+    EXPECT_EQ(NamesOf(root.Directories()), expected);
+    EXPECT_EQ(root.Directories().Find(u"n3"), &n3);
+    EXPECT_EQ(root.Directories().Count(), 22u);
+    EXPECT_EQ(NamesOf(root.EnumerateDirectories(std::nullopt, u"*", SearchScope::AllLevels)), expected);
+}
+
 TEST_F(CharactersTree, RejectsChangeToTheSetBeingWalked) {
     VirtualDirectory villains(u"villains");
     auto walk = root.EnumerateDirectories(std::nullopt, u"*", SearchScope::TopLevel);
