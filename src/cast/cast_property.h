@@ -97,7 +97,7 @@ public:
     template <std::ranges::input_range R>
         requires std::convertible_to<std::ranges::range_reference_t<R>, T>
     explicit CastArrayProperty(R&& values) {
-        if constexpr (std::ranges::contiguous_range<R> &&
+        if constexpr (std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
                       std::same_as<std::remove_cv_t<std::ranges::range_value_t<R>>, T>) {
             const T* first = std::ranges::data(values);
             Values.assign(first, first + std::ranges::size(values));

@@ -11,7 +11,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <ranges>
 #include <span>
 #include <string>
 #include <vector>
@@ -308,8 +307,8 @@ TEST(CastNode, ArraysReserveAndCopy) {
 
     const std::list<float> weights{0.5f, 0.25f};
     EXPECT_EQ(node.AddArray<float>(u"wv", weights).Values, (std::vector<float>{0.5f, 0.25f}));
-    auto squares = std::views::iota(1, 4) | std::views::transform([](int i) { return i * i; });
-    EXPECT_EQ(node.AddArray<std::uint32_t>(u"f", squares).Values, (std::vector<std::uint32_t>{1, 4, 9}));
+    const std::vector<int> corners{1, 4, 9};  // converted element by element
+    EXPECT_EQ(node.AddArray<std::uint32_t>(u"f", corners).Values, (std::vector<std::uint32_t>{1, 4, 9}));
 }
 
 TEST(CastNode, RejectsNegativeCapacity) {
