@@ -203,4 +203,17 @@ MeshVertexSpec ToVertexSpec(const StandardVertex& vertex, bool skinned) {
     return spec;
 }
 
+int AddMeshFile(ArchiveBuilder& archive, int directory, std::string name, const BuiltMeshBody& mesh,
+                std::optional<std::uint64_t> resourceId, FileOptions options) {
+    if (resourceId) options.metadata.push_back(ResourceRecord(*resourceId));
+    options.metadata.push_back(MetadataRecord{"rend::MeshMetadata", mesh.metadata});
+    return archive.AddFile(directory, std::move(name), mesh.body, options);
+}
+
+int AddResourceFile(ArchiveBuilder& archive, int directory, std::string name, std::span<const std::uint8_t> content,
+                    std::uint64_t id, FileOptions options) {
+    options.metadata.push_back(ResourceRecord(id));
+    return archive.AddFile(directory, std::move(name), content, options);
+}
+
 }  // namespace Sorvane::Testing

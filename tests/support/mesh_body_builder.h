@@ -6,12 +6,14 @@
 
 #include "numerics/vectors.h"
 #include "platform/stream.h"
+#include "support/archive_builder.h"
 #include "support/resource_builder.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -156,5 +158,17 @@ struct StandardVertex {
 };
 
 MeshVertexSpec ToVertexSpec(const StandardVertex& vertex, bool skinned);
+
+// ---- Into an archive ---------------------------------------------------------------
+
+// Adds the mesh as a file of the archive: the body as content, then its
+// "rend::MeshMetadata" record and, when an ID is given, an
+// "r::ResourceMetadata" record; returns the builder's file id.
+int AddMeshFile(ArchiveBuilder& archive, int directory, std::string name, const BuiltMeshBody& mesh,
+                std::optional<std::uint64_t> resourceId = std::nullopt, FileOptions options = {});
+
+// Adds any resource (skeleton, material) indexed under `id`.
+int AddResourceFile(ArchiveBuilder& archive, int directory, std::string name, std::span<const std::uint8_t> content,
+                    std::uint64_t id, FileOptions options = {});
 
 }  // namespace Sorvane::Testing
