@@ -44,6 +44,7 @@ void BinaryWriter::FlushBuffer() {
 }
 
 void BinaryWriter::WriteBytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;  // an empty vector's data() may be null
     if (bytes.size() <= Capacity - used_) {
         std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
