@@ -43,7 +43,9 @@ template <typename T>
 void WriteElements(BinaryWriter& writer, std::span<const T> elements, std::int32_t count) {
     const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
     const std::size_t available = std::min(wanted, elements.size());
-    writer.WriteBytes(std::span(reinterpret_cast<const std::uint8_t*>(elements.data()), available * sizeof(T)));
+    // An empty store may have no array at all: nothing to hand on.
+    if (available > 0)
+        writer.WriteBytes(std::span(reinterpret_cast<const std::uint8_t*>(elements.data()), available * sizeof(T)));
     if (available < wanted) throw Platform::IndexOutOfRangeException();
 }
 
