@@ -183,8 +183,7 @@ TEST(MeshResourceAttribute, RejectsComponentCutShortByItsWidth) {
 TEST(MeshResourceAttribute, RejectsUnsupportedTypeBeforeReading) {
     const Bytes buffer(32, 0x11);
     for (const std::int32_t type : {6, 9, 10, 11, 12, 14, 16, 17, 255}) {
-        MeshResourceAttribute reader(buffer, Attr(0), 4);
-        MeshAttribute attribute = reader.Attribute();
+        MeshAttribute attribute;
         attribute.Type = type;
         MeshResourceAttribute unsupported(buffer, attribute, 4);
         EXPECT_EQ(MessageOf<Platform::NotSupportedException>([&] { unsupported.Read(0); }),
@@ -264,6 +263,10 @@ TEST(DecodeVertex, DecodesOctahedralNormalsBitExactly) {
         {{1000, -2000, 12345, 16000}, 300, {0x3CFA01F4, 0xBD7A01F4, 0x3EC0E582}, {0x3F411A58, 0xBF238510, 0x3E1B5C2B}},
         {{-5, 7, 32767, -20000}, 900, {0xB9200140, 0x396001C0, 0x3F800000}, {0xBED12BAE, 0x3F297561, 0xBF20E0C4}},
         {{0, 0, 0, 12000}, 700, {0, 0, 0}, {0x3F20B77C, 0x3F21BA16, 0x3EE8D047}},
+        // Rounding witnesses: a multiplication by the reciprocal (513), y divided
+        // by 1023 before doubling (84), the length summed in the stated order (1001).
+        {{513, 0, 0, -32767}, 84, {0x3C804100, 0, 0}, {0xBE456E8D, 0x80000000, 0xBF7B325C}},
+        {{0, 0, 0, -32105}, 1001, {0, 0, 0}, {0xBD3BD183, 0x3CB0723C, 0xBF7FABD9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("W " + std::to_string(c.position[3]) + ", lane " + std::to_string(c.lane));
@@ -278,12 +281,13 @@ TEST(DecodeVertex, DecodesOctahedralNormalsBitExactly) {
 TEST(DecodeVertex, DecodesUvInTwelveBitUnits) {
     VertexFixture f;
     f.Add({}, 0, {4095, 2048});
-    f.Add({}, 0, {-4095, 0});
+    f.Add({}, 0, {-4095, 3});
     Decoded d = Decode(f, 0);
     EXPECT_EQ(Bits(d.t.X), Bits(1.0f));
     EXPECT_EQ(Bits(d.t.Y), 0x3F000801u);  // 0.50012213
     d = Decode(f, 1);
     EXPECT_EQ(Bits(d.t.X), Bits(-1.0f));
+    EXPECT_EQ(Bits(d.t.Y), 0x3A400C02u);  // 3 x K12, one unit above 3 / 4095
 }
 
 TEST(DecodeVertex, NormalOfOtherTypesReadsAsLaneZero) {

@@ -110,6 +110,12 @@ TEST(SkeletonResource, ReadsEmptySkeletonAndFollowsExtraSlots) {
     SkeletonResourceSpec empty;
     EXPECT_TRUE(Parse(BuildSkeletonResource(empty).bytes)->Bones.empty());
 
+    // Without bones the parent and ID tables are not visited at all.
+    SkeletonResourceLayout unvisited = BuildSkeletonResource(empty);
+    LE::Patch(unvisited.bytes, unvisited.pointersAt + 8, std::int64_t{-1000});
+    LE::Patch(unvisited.bytes, unvisited.pointersAt + 16, std::int64_t{1} << 40);
+    EXPECT_TRUE(Parse(unvisited.bytes)->Bones.empty());
+
     // Slots after the third are followed though their tables are never used.
     SkeletonResourceSpec extra = ThreeBones();
     extra.slotCount = 5;
@@ -178,7 +184,9 @@ TEST(SkeletonResource, RejectsPositionsOutsideTheStream) {
         // Offsets are unsigned: 4294967280 does not step 16 bytes back.
         {"data offset", [](auto& l) { LE::Patch(l.bytes, l.dataOffsetField, std::uint32_t{4294967280u}); },
          PositionTooLarge},
-        {"slot offset", [](auto& l) { LE::Patch(l.bytes, l.slotOffsetsAt, std::uint32_t{4294967280u}); },
+        {"data offset of 2^31", [](auto& l) { LE::Patch(l.bytes, l.dataOffsetField, std::uint32_t{0x80000000u}); },
+         PositionTooLarge},
+        {"unused slot's offset", [](auto& l) { LE::Patch(l.bytes, l.slotOffsetsAt + 12, std::uint32_t{4294967280u}); },
          PositionTooLarge},
         // Past the end but below 2^31: accepted, then the read fails.
         {"fourth slot past the data", [](auto& l) { LE::Patch(l.bytes, l.slotOffsetsAt + 12, std::uint32_t{0x7FFF0000}); },
@@ -191,7 +199,7 @@ TEST(SkeletonResource, RejectsPositionsOutsideTheStream) {
          PositionTooLarge},
         {"negative data size", [d](auto& l) { LE::Patch(l.bytes, l.dataSizeFieldAt, static_cast<std::int32_t>(-d - 40)); },
          NegativePosition(-32)},
-        {"name table base", [](auto& l) { LE::Patch(l.bytes, l.nameTableAt, std::uint32_t{0xFFFFFFFFu}); },
+        {"name table base", [](auto& l) { LE::Patch(l.bytes, l.nameTableAt, std::uint32_t{0x80000000u}); },
          PositionTooLarge},
         {"name array offset", [](auto& l) { LE::Patch(l.bytes, l.nameBase, std::int64_t{-100000}); },
          NegativePosition(n - 100000)},
