@@ -86,10 +86,14 @@ TEST(Graphics3DTranslatorFactory, RegistersTheDefaultTranslatorsInOrder) {
     Graphics3DTranslatorFactory& chained = factory.WithDefaultTranslators();
     EXPECT_EQ(&chained, &factory);
     ASSERT_EQ(factory.Translators.size(), 4u);
-    EXPECT_EQ(typeid(*factory.Translators[0]), typeid(SEModel::SEModelTranslator));
-    EXPECT_EQ(typeid(*factory.Translators[1]), typeid(SEAnim::SEAnimTranslator));
-    EXPECT_EQ(typeid(*factory.Translators[2]), typeid(Cast::CastTranslator));
-    EXPECT_EQ(typeid(*factory.Translators[3]), typeid(CoDXAsset::CoDXModelTranslator));
+    const auto kind = [&factory](std::size_t i) -> const std::type_info& {
+        const Graphics3DTranslator& translator = *factory.Translators[i];
+        return typeid(translator);
+    };
+    EXPECT_EQ(kind(0), typeid(SEModel::SEModelTranslator));
+    EXPECT_EQ(kind(1), typeid(SEAnim::SEAnimTranslator));
+    EXPECT_EQ(kind(2), typeid(Cast::CastTranslator));
+    EXPECT_EQ(kind(3), typeid(CoDXAsset::CoDXModelTranslator));
     EXPECT_EQ(factory.Translators[3]->Extensions(), (std::vector<std::u16string>{u".xmodel_bin", u".xmodel_export"}));
     for (const auto& translator : factory.Translators) EXPECT_TRUE(translator->SupportsReading());
 
