@@ -1,0 +1,99 @@
+// Mounting a hostile table of contents, then doing with it what the driver
+// does: walk the tree, and read every file and its metadata records.
+#include "archive/pack2_file_system.h"
+#include "archive/resource_metadata.h"
+#include "fuzz/fuzz_support.h"
+#include "io/virtual_directory.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "resources/mesh_metadata.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace Sorvane::Fuzz {
+namespace {
+
+using Ostrel::IO::FileSystem::SearchScope;
+
+// A file may claim any size up to 2 GiB and reading it gives that many bytes
+// (zeros where no buffer writes); the cost is the claim's, not a fault. Keep
+// the fuzzer on the paths instead of on allocating.
+constexpr std::int64_t MaxReadSize = 16 << 20;
+
+// Every pack data file of the table is the scratch pack, whatever the table
+// names: a fuzzed name must not reach the machine's own files.
+void PointReferencesAt(Pack2Toc& toc, const std::string& packPath) {
+    for (PackReference& reference : toc.References()) {
+        if (reference.FilePath() != packPath) reference = PackReference(packPath);
+    }
+}
+
+void ReadFile(Pack2File& file, const std::string& packPath) {
+    PointReferencesAt(file.Toc(), packPath);
+    if (file.Size() <= MaxReadSize) {
+        try {
+            const Platform::Bytes content = file.ReadAllBytes();
+            if (static_cast<std::int64_t>(content.size()) != file.Size()) Fail("content size differs from file size");
+        } catch (const Platform::Exception&) {
+        }
+    }
+    try {
+        std::unique_ptr<Metadatas::ResourceMetadata> resource;
+        file.TryParseMetadata(Metadatas::ResourceMetadata::ClassName, resource);
+    } catch (const Platform::Exception&) {
+    }
+    try {
+        std::unique_ptr<Metadatas::MeshMetadata> mesh;
+        if (file.TryParseMetadata(u"rend::MeshMetadata", mesh) && mesh->Layouts.empty()) Fail("no mesh layout");
+    } catch (const Platform::Exception&) {
+    }
+}
+
+}  // namespace
+
+void MountToc(Input input) {
+    const Split parts = SplitPrefixed(input);
+    const std::string tocPath = Platform::Path::Join(ScratchDirectory(), "fuzz.rmdtoc");
+    const std::string packPath = Platform::Path::Join(ScratchDirectory(), "fuzz.pack");
+    WriteFile(tocPath, parts.First);
+    WriteFile(packPath, parts.Rest);
+
+    Pack2FileSystem fileSystem;
+    bool mounted = false;
+    try {
+        fileSystem.MountTOC(tocPath);
+        mounted = true;
+    } catch (const Platform::Exception& error) {
+        // A failed mount keeps its top directory and indexed files: walk them too.
+        if (std::getenv("SORVANE_FUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "mount refused: %s\n", error.Message().c_str());
+    }
+    if (mounted != (fileSystem.Tocs().size() == 1)) Fail("mounted table not listed");
+
+    std::vector<Pack2File*> files;
+    for (Ostrel::IO::FileSystem::VirtualDirectory* directory :
+         fileSystem.Root().EnumerateDirectories(std::nullopt, u"*", SearchScope::AllLevels)) {
+        directory->FullPath();
+    }
+    for (Ostrel::IO::FileSystem::VirtualFile* file :
+         fileSystem.Root().EnumerateFiles(std::nullopt, u"*", SearchScope::AllLevels)) {
+        file->FullPath();
+        auto* packFile = dynamic_cast<Pack2File*>(file);
+        if (packFile == nullptr) Fail("a mounted file is not a pack file");
+        files.push_back(packFile);
+    }
+    for (const auto& [id, file] : fileSystem.ResourceFiles()) files.push_back(file);
+    for (const Pack2Toc* toc : fileSystem.Tocs()) {
+        for (const auto& file : toc->Files()) files.push_back(file.get());
+    }
+
+    std::unordered_set<Pack2File*> seen;
+    for (Pack2File* file : files) {
+        if (seen.insert(file).second) ReadFile(*file, packPath);
+    }
+}
+
+}  // namespace Sorvane::Fuzz
