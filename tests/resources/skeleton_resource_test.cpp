@@ -182,22 +182,22 @@ TEST(SkeletonResource, RejectsPositionsOutsideTheStream) {
     const auto n = static_cast<std::int64_t>(plain.nameBase);
     ExpectPatches(spec, {
         // Offsets are unsigned: 4294967280 does not step 16 bytes back.
-        {"data offset", [](auto& l) { LE::Patch(l.bytes, l.dataOffsetField, std::uint32_t{4294967280u}); },
+        {"data offset", [](auto& l) { LE::Patch(l.bytes, l.dataOffsetAt, std::uint32_t{4294967280u}); },
          PositionTooLarge},
-        {"data offset of 2^31", [](auto& l) { LE::Patch(l.bytes, l.dataOffsetField, std::uint32_t{0x80000000u}); },
+        {"data offset of 2^31", [](auto& l) { LE::Patch(l.bytes, l.dataOffsetAt, std::uint32_t{0x80000000u}); },
          PositionTooLarge},
         {"unused slot's offset", [](auto& l) { LE::Patch(l.bytes, l.slotOffsetsAt + 12, std::uint32_t{4294967280u}); },
          PositionTooLarge},
         // Past the end but below 2^31: accepted, then the read fails.
-        {"fourth slot past the data", [](auto& l) { LE::Patch(l.bytes, l.slotOffsetsAt + 12, std::uint32_t{0x7FFF0000}); },
-         EndOfStream},
+        {"fourth slot past the data",
+         [](auto& l) { LE::Patch(l.bytes, l.slotOffsetsAt + 12, std::uint32_t{0x7FFF0000}); }, EndOfStream},
         {"negative pointer", [](auto& l) { LE::Patch(l.bytes, l.pointersAt, std::int64_t{-1000}); },
          NegativePosition(d - 1000)},
         {"pointer wrapping round", [](auto& l) { LE::Patch(l.bytes, l.pointersAt + 8, INT64_MAX); },
          NegativePosition(INT64_MIN + d - 1)},
         {"huge pointer", [](auto& l) { LE::Patch(l.bytes, l.pointersAt + 16, std::int64_t{1} << 40); },
          PositionTooLarge},
-        {"negative data size", [d](auto& l) { LE::Patch(l.bytes, l.dataSizeFieldAt, static_cast<std::int32_t>(-d - 40)); },
+        {"negative data size", [d](auto& l) { LE::Patch(l.bytes, l.dataSizeAt, static_cast<std::int32_t>(-d - 40)); },
          NegativePosition(-32)},
         {"name table base", [](auto& l) { LE::Patch(l.bytes, l.nameTableAt, std::uint32_t{0x80000000u}); },
          PositionTooLarge},
@@ -207,15 +207,17 @@ TEST(SkeletonResource, RejectsPositionsOutsideTheStream) {
     });
 }
 
+// Points table `slot` at the last `left` bytes of the resource.
+void PointTableAtEnd(SkeletonResourceLayout& l, std::size_t slot, std::size_t left) {
+    LE::Patch(l.bytes, l.pointersAt + 8 * slot, static_cast<std::int64_t>(l.bytes.size() - left - l.dataStart));
+}
+
 TEST(SkeletonResource, RejectsTablesCutShort) {
-    const SkeletonResourceSpec spec = ThreeBones();
-    ExpectPatches(spec, {
-        {"transforms at the end", [](auto& l) { LE::Patch(l.bytes, l.pointersAt, static_cast<std::int64_t>(l.bytes.size() - l.dataStart - 20)); },
-         IOError},
-        {"parents at the end", [](auto& l) { LE::Patch(l.bytes, l.pointersAt + 8, static_cast<std::int64_t>(l.bytes.size() - l.dataStart - 1)); },
-         EndOfStream},
-        {"IDs at the end", [](auto& l) { LE::Patch(l.bytes, l.pointersAt + 16, static_cast<std::int64_t>(l.bytes.size() - l.dataStart)); },
-         EndOfStream},
+    ExpectPatches(ThreeBones(), {
+        // A rotation fits, the translation after it does not.
+        {"transforms", [](auto& l) { PointTableAtEnd(l, 0, 20); }, IOError},
+        {"parents", [](auto& l) { PointTableAtEnd(l, 1, 1); }, EndOfStream},
+        {"IDs", [](auto& l) { PointTableAtEnd(l, 2, 0); }, EndOfStream},
         {"name without terminator", [](auto& l) { l.bytes.pop_back(); }, EndOfStream},
     });
 }
@@ -270,7 +272,8 @@ TEST(SkeletonResource, RejectsCountsTheDataCannotBack) {
         {"slot count with negative byte size", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, INT32_MAX); }, Overflow},
         {"negative slot count", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{-1}); }, Overflow},
         // 4 x (2^30 + 3) wraps round to 12 bytes: three offsets for a count that claims more.
-        {"slot count wrapping round", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{0x40000003}); }, ArrayIndex},
+        {"slot count wrapping round",
+         [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{0x40000003}); }, ArrayIndex},
         {"name count", [](auto& l) { LE::Patch(l.bytes, l.nameBase + 8, std::int32_t{0x0FFFFFFF}); }, IOError},
         {"negative name count", [](auto& l) { LE::Patch(l.bytes, l.nameBase + 8, std::int32_t{-1}); }, Overflow},
     });

@@ -133,7 +133,9 @@ void EncodeAttribute(Platform::Bytes& out, std::int32_t type, std::array<double,
         return;
     case 7:
     case 8:
-        for (std::size_t i = 0; i < (type == 7 ? 2u : 4u); ++i) Append(out, static_cast<std::int16_t>(ToInt32Saturating(c[i])));
+        for (std::size_t i = 0; i < (type == 7 ? 2u : 4u); ++i) {
+            Append(out, static_cast<std::int16_t>(ToInt32Saturating(c[i])));
+        }
         return;
     case 13:
         for (const double v : c) Append(out, ToUInt16Bits(v));

@@ -119,19 +119,19 @@ struct SkeletonResourceSpec {
 // Where the builder put each field, as absolute byte positions.
 struct SkeletonResourceLayout {
     Platform::Bytes bytes;
-    std::size_t dataOffsetField = 16;  // UInt32, D - 16
-    std::size_t dataSizeFieldAt = 20;  // Int32, E - D
-    std::size_t slotCountAt = 24;      // Int32
-    std::size_t slotOffsetsAt = 28;    // n x UInt32
-    std::size_t dataStart = 0;         // D
-    std::size_t dataEnd = 0;           // E
-    std::size_t pointersAt = 0;        // Int64 per slot (slot offset i = pointersAt - D + 8i)
-    std::size_t transformsAt = 0;      // table 0
-    std::size_t parentsAt = 0;         // table 1
-    std::size_t idsAt = 0;             // table 2
-    std::size_t nameTableAt = 0;       // T: UInt32, N - T
-    std::size_t nameBase = 0;          // N: Int64 array offset, Int32 count
-    std::size_t nameOffsetsAt = 0;     // count x Int64, relative to N
+    std::size_t dataOffsetAt = 16;   // UInt32, D - 16
+    std::size_t dataSizeAt = 20;     // Int32, E - D
+    std::size_t slotCountAt = 24;    // Int32
+    std::size_t slotOffsetsAt = 28;  // n x UInt32
+    std::size_t dataStart = 0;       // D
+    std::size_t dataEnd = 0;         // E
+    std::size_t pointersAt = 0;      // Int64 per slot (slot offset i = pointersAt - D + 8i)
+    std::size_t transformsAt = 0;    // table 0
+    std::size_t parentsAt = 0;       // table 1
+    std::size_t idsAt = 0;           // table 2
+    std::size_t nameTableAt = 0;     // T: UInt32, N - T
+    std::size_t nameBase = 0;        // N: Int64 array offset, Int32 count
+    std::size_t nameOffsetsAt = 0;   // count x Int64, relative to N
 };
 
 SkeletonResourceLayout BuildSkeletonResource(const SkeletonResourceSpec& spec);
