@@ -1,0 +1,35 @@
+// Reads a generated mesh body the way MeshResource::Parse does, minus the
+// archive around it.
+#include "micro/bench_fixtures.h"
+
+#include "platform/binary_io.h"
+#include "resources/mesh_metadata.h"
+#include "resources/model_building.h"
+
+namespace Sorvane::Bench {
+
+ReadMesh MakeReadMesh(std::int32_t vertices, bool skinned) {
+    Random random(7);
+    GridMeshPlan plan;
+    plan.vertices = vertices;
+    plan.skinned = skinned;
+    plan.materialIds = {1, 2};
+    plan.parts = 2;
+    ReadMesh mesh{BuildGridMesh(plan, random), {}, {}};
+
+    Metadatas::MeshMetadata metadata;
+    metadata.Parse(mesh.built.metadata);
+    Platform::MemoryStream content(mesh.built.body);
+    Platform::BinaryReader reader(content);
+    Resources::MeshBodyEvents events;
+    events.MaterialName = [](std::uint64_t id) { return u"surface_" + std::u16string(1, static_cast<char16_t>(u'0' + id)); };
+    mesh.body = Resources::MeshResource::ReadBody(reader, metadata.Layouts, events);
+    mesh.buffers = Resources::MeshResource::ReadBuffers(reader, mesh.body);
+    return mesh;
+}
+
+std::unique_ptr<Ostrel::Graphics3D::Model> MakeModel(const ReadMesh& mesh) {
+    return Resources::BuildModel(mesh.body, mesh.buffers);
+}
+
+}  // namespace Sorvane::Bench

@@ -1,0 +1,29 @@
+// Writing the Cast file of a converted model: node tree, measuring pass and
+// the buffered writes, into a stream that only counts bytes.
+#include "micro/bench_fixtures.h"
+
+#include "export/cast/cast_translator.h"
+#include "scene/graphics3d_scene.h"
+
+#include <benchmark/benchmark.h>
+
+namespace Sorvane::Bench {
+namespace {
+
+void WriteCast(benchmark::State& state) {
+    const ReadMesh mesh = MakeReadMesh(static_cast<std::int32_t>(state.range(0)), state.range(1) != 0);
+    const auto model = MakeModel(mesh);
+    const Ostrel::Graphics3D::Graphics3DScene scene(*model);
+    Ostrel::Graphics3D::Cast::CastTranslator translator;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        CountingStream stream;
+        translator.Write(stream, "model.cast", scene);
+        bytes += stream.Length();
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(WriteCast)->ArgsProduct({{20000, 200000}, {0, 1}})->ArgNames({"vertices", "skinned"})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Sorvane::Bench
