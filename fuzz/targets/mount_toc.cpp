@@ -4,12 +4,14 @@
 #include "archive/resource_metadata.h"
 #include "fuzz/fuzz_support.h"
 #include "io/virtual_directory.h"
+#include "numerics/conversions.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "resources/mesh_metadata.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -23,6 +25,33 @@ using Ostrel::IO::FileSystem::SearchScope;
 // (zeros where no buffer writes); the cost is the claim's, not a fault. Keep
 // the fuzzer on the paths instead of on allocating.
 constexpr std::int64_t MaxReadSize = 16 << 20;
+
+// The same holds for the table's own body: its records may claim up to
+// 2 GiB, which mounting allocates as untouched zeros; only the sanitizers'
+// bookkeeping of so large a block costs time. Tables that claim more than
+// this are left out.
+constexpr std::int64_t MaxBodySize = 64 << 20;
+
+std::int32_t LoadInt32(Input bytes, std::size_t at) {
+    std::int32_t value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+// The body length the table's own records claim, summed as mounting sums it.
+std::int32_t ClaimedBodySize(Input toc) {
+    constexpr std::size_t HeaderBlock = 4096;
+    if (toc.size() < HeaderBlock) return 0;
+    const std::uint64_t start = static_cast<std::uint32_t>(LoadInt32(toc, 8));
+    const std::uint64_t length = static_cast<std::uint32_t>(LoadInt32(toc, 12));
+    if (start > HeaderBlock || HeaderBlock - start < length) return 0;
+    std::int32_t total = 0;
+    for (std::uint64_t position = 0; position < length && length - position >= 12;
+         position += 16 + 8 * std::uint64_t{toc[start + position] & 0x0Fu}) {
+        total = Ostrel::Numerics::WrapAdd(total, LoadInt32(toc, start + position + 8));
+    }
+    return total;
+}
 
 // Every pack data file of the table is the scratch pack, whatever the table
 // names: a fuzzed name must not reach the machine's own files.
@@ -57,6 +86,7 @@ void ReadFile(Pack2File& file, const std::string& packPath) {
 
 void MountToc(Input input) {
     const Split parts = SplitPrefixed(input);
+    if (ClaimedBodySize(parts.First) > MaxBodySize) return;
     const std::string tocPath = Platform::Path::Join(ScratchDirectory(), "fuzz.rmdtoc");
     const std::string packPath = Platform::Path::Join(ScratchDirectory(), "fuzz.pack");
     WriteFile(tocPath, parts.First);

@@ -4,10 +4,16 @@
 #include "archive/pack2_file_system.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Sorvane {
 namespace {
+
+// The most any codec makes of `stored` bytes: a byte of an LZ4 block adds at
+// most 255 to a run length, and a stored buffer yields itself. The margin
+// keeps LZ4's end-of-block checks as far from the edge as a larger room would.
+std::size_t Reach(std::uint32_t stored) { return std::size_t{stored} * 255 + 64; }
 
 // The range [position, position + length) of output, the length taken as unsigned.
 std::span<std::uint8_t> OutputRange(std::span<std::uint8_t> output, std::int64_t position, std::int32_t length) {
@@ -59,7 +65,11 @@ void BufferReader::ReadInto(Platform::Stream& stream, const BufferRecord& buffer
 
     const std::span<std::uint8_t> source = Scratch(stream, buffer.offset, stored);
     stream.ReadExactly(source);
-    const std::span<std::uint8_t> destination = OutputRange(output, outputPosition, buffer.decompressedSize);
+    const std::span<std::uint8_t> range = OutputRange(output, outputPosition, buffer.decompressedSize);
+    // A record may claim far more than its stored bytes can yield; the rest
+    // of its range is already zero, so the codec gets only the room it can
+    // fill, and a small hostile record costs no more memory than it reaches.
+    const std::span<std::uint8_t> destination = range.first(std::min(range.size(), Reach(stored)));
     const std::int32_t written = buffer.codec->Decompress(source, destination);
     // liblz4 may use the destination past its output as scratch space; what
     // a buffer does not yield must read as zero.

@@ -30,8 +30,9 @@ public:
     // Positions stream at the record's offset, refuses a stored size above
     // maxStored (argument out of range), reads exactly the stored bytes, then
     // decodes them into the decompressed-size range of output that starts at
-    // outputPosition (argument out of range when it does not fit). The whole
-    // range is written: what the codec leaves is cleared.
+    // outputPosition (argument out of range when it does not fit). The range
+    // must hold zeros beforehand: what the codec does not yield stays zero,
+    // and only the part the stored bytes can reach is touched.
     void ReadInto(Platform::Stream& stream, const BufferRecord& buffer, std::span<std::uint8_t> output,
                   std::int64_t outputPosition, std::uint32_t maxStored);
 

@@ -11,8 +11,11 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Sorvane {
 
@@ -22,6 +25,10 @@ using namespace TocFormat;
 namespace {
 
 using ByteView = std::span<const std::uint8_t>;
+
+struct FreeMemory {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
 
 // The count bytes at offset of within, both taken as unsigned; argument out of
 // range when they run outside it.
@@ -134,11 +141,12 @@ Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
     }
     if (total < 0) throw Platform::OverflowException();
 
-    // Every byte of the body is written below (each record's whole range, and
-    // the ranges tile it), so it starts uninitialised: a large claimed size
-    // costs memory only as stored bytes fill it.
+    // The body starts as zeros that the system hands out untouched, so a
+    // large claimed size costs memory only where stored bytes fill it.
     const auto bodyLength = static_cast<std::size_t>(total);
-    const auto bodyStorage = std::make_unique_for_overwrite<std::uint8_t[]>(bodyLength);
+    const std::unique_ptr<std::uint8_t, FreeMemory> bodyStorage(
+        static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bodyLength, 1), 1)));
+    if (bodyStorage == nullptr) throw std::bad_alloc();
     const std::span<std::uint8_t> bodyBytes(bodyStorage.get(), bodyLength);
     BufferReader reader;
     std::int64_t output = 0;
@@ -147,9 +155,6 @@ Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
         position += static_cast<std::size_t>(buffer.length);
         reader.ReadInto(*file, buffer, bodyBytes, output, MaxStoredBodyBuffer);
         output += buffer.decompressedSize;
-    }
-    if (static_cast<std::uint64_t>(output) < bodyLength) {
-        std::memset(bodyBytes.data() + output, 0, bodyLength - static_cast<std::size_t>(output));
     }
     const ByteView body = bodyBytes;
 
