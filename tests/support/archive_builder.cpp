@@ -1,5 +1,6 @@
 // Writing pack archives for tests.
 #include "support/archive_builder.h"
+#include "support/little_endian.h"
 
 #include <lz4.h>
 
@@ -17,12 +18,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t HeaderBlockSize = 4096;
 constexpr std::int32_t DefaultTocBufferOffset = 0x100;
 constexpr std::size_t ReferenceSize = 16, DirectorySize = 28, FileSize = 32, ClassSize = 8;
-
-template <typename T>
-void Put(Platform::Bytes& bytes, const T& value) {
-    const auto* raw = reinterpret_cast<const std::uint8_t*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-}
 
 template <typename T>
 void PutAt(std::span<std::uint8_t> bytes, std::size_t at, const T& value) {
@@ -93,9 +88,9 @@ std::vector<Chunk> SplitIntoChunks(std::size_t total, std::size_t length, std::v
 
 Platform::Bytes ResourceMetadataBytes(std::uint64_t id, std::uint32_t version, std::uint32_t idVersion) {
     Platform::Bytes bytes;
-    Put(bytes, version);
-    Put(bytes, idVersion);
-    Put(bytes, id);
+    LittleEndian::Append(bytes, version);
+    LittleEndian::Append(bytes, idVersion);
+    LittleEndian::Append(bytes, id);
     return bytes;
 }
 
@@ -104,12 +99,12 @@ MetadataRecord ResourceRecord(std::uint64_t id) { return {"r::ResourceMetadata",
 Platform::Bytes EncodeMetadataBlock(std::span<const MetadataEntrySpec> entries, std::span<const std::uint8_t> data,
                                     std::optional<std::int32_t> countField, std::uint32_t magic) {
     Platform::Bytes block;
-    Put(block, magic);
-    Put(block, countField.value_or(Int32(entries.size())));
+    LittleEndian::Append(block, magic);
+    LittleEndian::Append(block, countField.value_or(Int32(entries.size())));
     for (const MetadataEntrySpec& entry : entries) {
-        Put(block, entry.classIndex);
-        Put(block, entry.start);
-        Put(block, entry.end);
+        LittleEndian::Append(block, entry.classIndex);
+        LittleEndian::Append(block, entry.start);
+        LittleEndian::Append(block, entry.end);
     }
     block.insert(block.end(), data.begin(), data.end());
     return block;
@@ -280,36 +275,36 @@ TocImage ArchiveBuilder::Image() const {
 
     Platform::Bytes references, directoryTable, fileTable, classTable;
     for (const Pack& pack : packs_) {
-        Put(references, addString(pack.name));
-        Put(references, Int32(pack.name.size()));
-        Put(references, std::uint64_t{0});
+        LittleEndian::Append(references, addString(pack.name));
+        LittleEndian::Append(references, Int32(pack.name.size()));
+        LittleEndian::Append(references, std::uint64_t{0});
     }
     for (const int id : order) {
         const Directory& directory = directories_[static_cast<std::size_t>(id)];
         const std::size_t firstChild = directory.children.empty() ? 0 : image.directoryRecord[static_cast<std::size_t>(directory.children.front())];
         const std::size_t firstFile = directory.files.empty() ? 0 : image.fileRecord[static_cast<std::size_t>(directory.files.front())];
-        Put(directoryTable, std::int32_t{0});
-        Put(directoryTable, Int32(firstChild));
-        Put(directoryTable, Int32(directory.children.size()));
-        Put(directoryTable, Int32(firstFile));
-        Put(directoryTable, Int32(directory.files.size()));
-        Put(directoryTable, addString(directory.name));
-        Put(directoryTable, Int32(directory.name.size()));
+        LittleEndian::Append(directoryTable, std::int32_t{0});
+        LittleEndian::Append(directoryTable, Int32(firstChild));
+        LittleEndian::Append(directoryTable, Int32(directory.children.size()));
+        LittleEndian::Append(directoryTable, Int32(firstFile));
+        LittleEndian::Append(directoryTable, Int32(directory.files.size()));
+        LittleEndian::Append(directoryTable, addString(directory.name));
+        LittleEndian::Append(directoryTable, Int32(directory.name.size()));
     }
     for (const int id : fileOrder) {
         const File& file = files_[static_cast<std::size_t>(id)];
-        Put(fileTable, Int32(file.buffersOffset));
-        Put(fileTable, Int32(file.buffersSize));
-        Put(fileTable, std::int32_t{0});
-        Put(fileTable, addString(file.name));
-        Put(fileTable, Int32(file.name.size()));
-        Put(fileTable, file.size);
-        Put(fileTable, Int32(file.metadataOffset));
-        Put(fileTable, Int32(file.metadataSize));
+        LittleEndian::Append(fileTable, Int32(file.buffersOffset));
+        LittleEndian::Append(fileTable, Int32(file.buffersSize));
+        LittleEndian::Append(fileTable, std::int32_t{0});
+        LittleEndian::Append(fileTable, addString(file.name));
+        LittleEndian::Append(fileTable, Int32(file.name.size()));
+        LittleEndian::Append(fileTable, file.size);
+        LittleEndian::Append(fileTable, Int32(file.metadataOffset));
+        LittleEndian::Append(fileTable, Int32(file.metadataSize));
     }
     for (const std::string& name : classes_) {
-        Put(classTable, addString(name));
-        Put(classTable, Int32(name.size()));
+        LittleEndian::Append(classTable, addString(name));
+        LittleEndian::Append(classTable, Int32(name.size()));
     }
 
     TocHeaderFields& h = image.header;

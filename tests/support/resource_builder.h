@@ -5,6 +5,7 @@
 #pragma once
 
 #include "numerics/vectors.h"
+#include "support/little_endian.h"
 #include "platform/stream.h"
 
 #include <array>
@@ -19,24 +20,6 @@
 
 namespace Sorvane::Testing {
 
-namespace LittleEndian {
-
-template <typename T>
-void Append(Platform::Bytes& bytes, const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    const auto* raw = reinterpret_cast<const std::uint8_t*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-}
-
-// Overwrites sizeof(T) bytes at `at`, growing the bytes when needed.
-template <typename T>
-void Patch(Platform::Bytes& bytes, std::size_t at, const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    if (bytes.size() < at + sizeof(T)) bytes.resize(at + sizeof(T));
-    std::memcpy(bytes.data() + at, &value, sizeof(T));
-}
-
-}  // namespace LittleEndian
 
 // ---- "rend::MeshMetadata" record --------------------------------------------
 
