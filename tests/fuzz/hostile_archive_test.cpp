@@ -1,0 +1,179 @@
+// Hostile archives must not exhaust the machine: thousands of pack data files
+// stay within a bounded number of open files, and a directory chain 100,000
+// deep mounts, walks and converts without deep recursion or quadratic work.
+#include "archive/pack2_file_system.h"
+#include "archive/pack_reference.h"
+#include "io/virtual_directory.h"
+#include "platform/errors.h"
+#include "resources/mesh_resource.h"
+#include "support/archive_builder.h"
+#include "support/mesh_body_builder.h"
+#include "support/temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Sorvane;
+using namespace Sorvane::Testing;
+using Ostrel::IO::FileSystem::SearchScope;
+using Ostrel::IO::FileSystem::VirtualFile;
+namespace fs = std::filesystem;
+
+// Lowers the soft limit on open files for the test's duration, so that
+// opening without bound fails here whatever the machine allows.
+class OpenFileLimit {
+public:
+    explicit OpenFileLimit(rlim_t limit) {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(limit, saved_.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// Runs in a directory of its own, so the side files and output stay there.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) : saved_(fs::current_path()) { fs::current_path(path); }
+    ~WorkingDirectory() { fs::current_path(saved_); }
+
+private:
+    fs::path saved_;
+};
+
+Platform::Bytes PackContent(int table, int pack) {
+    const std::string text = "table " + std::to_string(table) + ", pack " + std::to_string(pack);
+    return Platform::Bytes(text.begin(), text.end());
+}
+
+TEST(HostileArchive, KeepsOpenPackFilesBoundedAcrossThousandsOfPacks) {
+    // A buffer record addresses one of 256 packs, so several tables name them.
+    constexpr int Tables = 12;
+    constexpr int PacksPerTable = 250;
+    const TempDirectory temp;
+    Pack2FileSystem fileSystem;
+    std::vector<std::vector<Pack2File*>> files(Tables);
+    for (int t = 0; t < Tables; ++t) {
+        ArchiveBuilder builder(temp.Path(), "table" + std::to_string(t) + ".rmdtoc");
+        const int directory = builder.AddDirectory("packs");
+        std::vector<int> ids;
+        for (int p = 0; p < PacksPerTable; ++p) {
+            const std::string name = "t" + std::to_string(t) + "_" + std::to_string(p) + ".pack";
+            const int pack = builder.AddReference(name);
+            const Platform::Bytes content = PackContent(t, p);
+            std::ofstream(temp / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+            FileOptions options;
+            options.rawBuffers = EncodeBufferRecord(0x00, static_cast<std::uint8_t>(pack), 0,
+                                                    static_cast<std::int32_t>(content.size()));
+            options.size = static_cast<std::int32_t>(content.size());
+            ids.push_back(builder.AddFile(directory, "f" + std::to_string(p) + ".bin", {}, options));
+        }
+        const TocImage image = builder.Image();
+        builder.Write(image);
+        Pack2Toc& toc = fileSystem.MountTOC(builder.TocPath());
+        for (const int id : ids) files[t].push_back(toc.Files()[image.fileRecord[id]].get());
+    }
+
+    const OpenFileLimit limit(MaxOpenPackFiles + 128);
+    for (int t = 0; t < Tables; ++t) {
+        for (int p = 0; p < PacksPerTable; ++p) {
+            ASSERT_EQ(files[t][p]->ReadAllBytes(), PackContent(t, p)) << t << "/" << p;
+        }
+        EXPECT_LE(PackReference::OpenCount(), MaxOpenPackFiles);
+    }
+
+    // The least recently read were closed to make room; reading them again reopens them.
+    const Pack2Toc& first = files[0][0]->Toc();
+    EXPECT_EQ(first.References()[0].Stream(), nullptr);
+    EXPECT_EQ(files[0][0]->ReadAllBytes(), PackContent(0, 0));
+    EXPECT_NE(first.References()[0].Stream(), nullptr);
+    EXPECT_EQ(PackReference::OpenCount(), MaxOpenPackFiles);
+}
+
+BuiltMeshBody Triangle(std::uint64_t materialId) {
+    MeshBodySpec spec;
+    spec.skippedBlocks.clear();
+    spec.materialIds = {materialId};
+    spec.vertexLayout = StandardLayout(false);
+    for (std::int16_t i = 0; i < 3; ++i) {
+        StandardVertex vertex;
+        vertex.position = {static_cast<std::int16_t>(i * 1000), 0, 0, 0};
+        spec.vertices.push_back(ToVertexSpec(vertex, false));
+    }
+    MeshPartSpec part;
+    part.triangles = {{0, 1, 2}};
+    spec.parts = {part};
+    return BuildMeshBody(spec);
+}
+
+TEST(HostileArchive, MountsWalksAndConvertsInADirectoryChainAHundredThousandDeep) {
+    constexpr int Depth = 100'000;
+    constexpr int ShallowDepth = 40;
+    constexpr std::uint64_t MaterialId = 77;
+    const TempDirectory temp;
+    const auto started = std::chrono::steady_clock::now();
+
+    ArchiveBuilder builder(temp.Path(), "deep.rmdtoc");
+    builder.AddPack("deep.pack");
+    int directory = ArchiveBuilder::NoParent;
+    for (int level = 1; level <= Depth; ++level) {
+        directory = builder.AddDirectory("d", directory);
+        if (level == ShallowDepth) AddMeshFile(builder, directory, "shallow.binfbx", Triangle(MaterialId));
+    }
+    AddMeshFile(builder, directory, "deep.binfbx", Triangle(MaterialId));
+    AddResourceFile(builder, directory, "steel.material", Platform::Bytes{1}, MaterialId);
+    TocImage image = builder.Image();
+    // A stored buffer of the table's body holds at most about 2 MB.
+    image.bodyChunks = SplitIntoChunks(image.body.size(), 1 << 20);
+    builder.Write(image);
+
+    Pack2FileSystem fileSystem;
+    fileSystem.MountTOC(builder.TocPath());
+
+    std::size_t directories = 0;
+    for (auto* found : fileSystem.Root().EnumerateDirectories(std::nullopt, u"*", SearchScope::AllLevels)) {
+        (void)found;
+        ++directories;
+    }
+    EXPECT_EQ(directories, std::size_t{Depth} + 1);  // the table's own directory, then the chain
+
+    std::vector<VirtualFile*> meshes;
+    for (VirtualFile* file : fileSystem.Root().EnumerateFiles(std::nullopt, u"*.binfbx", SearchScope::AllLevels)) {
+        meshes.push_back(file);
+    }
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(meshes[0]->Name(), u"shallow.binfbx");
+    EXPECT_EQ(meshes[1]->FullPath().size(), std::size_t{4 + 2 * Depth + 1 + 11});  // deep/d/.../d/deep.binfbx
+
+    // The shallow mesh converts; the deep one's output path is longer than
+    // any file system takes, which costs that mesh only, with the system's error.
+    const TempDirectory work;
+    {
+        const WorkingDirectory inWork(work.Path());
+        const Resources::MeshResource converter;
+        converter.Parse(fileSystem, *meshes[0], u"");
+        std::string shallow = "deep";
+        for (int level = 0; level < ShallowDepth; ++level) shallow += "/d";
+        EXPECT_TRUE(fs::is_regular_file(fs::path(shallow) / "shallow.binfbx.cast"));
+        EXPECT_THROW(converter.Parse(fileSystem, *meshes[1], u""), Platform::IOException);
+    }
+
+    // Linear work: a quadratic walk over 100,000 levels would take hours.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2));
+}
+
+}  // namespace
