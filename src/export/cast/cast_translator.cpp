@@ -11,8 +11,10 @@
 #include "platform/files.h"
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -78,21 +80,29 @@ void AddMesh(Druvo::Nodes::ModelNode& modelNode, const Mesh& mesh) {
             values.push_back(uvElements[static_cast<std::size_t>(v * layers + layer)]);
     }
 
+    // The stores' first Count elements are exactly what enumerating them
+    // yields; reading them in place keeps the per-element cost to one copy.
     const auto& influences = mesh.Influences;
     meshNode.AddValue(u"mi", static_cast<std::uint32_t>(influences.Dimension()));
-    auto& bones = meshNode.AddArray<std::uint32_t>(u"wb", influences.Count()).Values;
-    auto& weights = meshNode.AddArray<float>(u"wv", influences.Count()).Values;
-    for (const BoneInfluence& influence : influences) {
-        bones.push_back(static_cast<std::uint32_t>(influence.Bone));
-        weights.push_back(influence.Weight);
+    const std::span<const BoneInfluence> slots =
+        influences.Elements().first(static_cast<std::size_t>(std::max(influences.Count(), 0)));
+    auto& bones = meshNode.AddArray<std::uint32_t>(u"wb").Values;
+    auto& weights = meshNode.AddArray<float>(u"wv").Values;
+    bones.resize(slots.size());
+    weights.resize(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        bones[i] = static_cast<std::uint32_t>(slots[i].Bone);
+        weights[i] = slots[i].Weight;
     }
 
+    const std::span<const Face> faces =
+        mesh.Faces.Elements().first(static_cast<std::size_t>(std::max(mesh.Faces.Count(), 0)));
     auto& corners = meshNode.AddArray<std::uint32_t>(u"f").Values;
-    corners.reserve(3 * static_cast<std::size_t>(mesh.Faces.Count()));
-    for (const Face& face : mesh.Faces) {
-        corners.push_back(static_cast<std::uint32_t>(face.A));
-        corners.push_back(static_cast<std::uint32_t>(face.B));
-        corners.push_back(static_cast<std::uint32_t>(face.C));
+    corners.resize(3 * faces.size());
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        corners[3 * i] = static_cast<std::uint32_t>(faces[i].A);
+        corners[3 * i + 1] = static_cast<std::uint32_t>(faces[i].B);
+        corners[3 * i + 2] = static_cast<std::uint32_t>(faces[i].C);
     }
 
     // The link to the material node is the hash of the first material's name.
