@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs each one for a
+# given time, a few at a time, then reports executions per second and
+# findings per target.
+#
+#   scripts/fuzz.sh [seconds per target] [target...]
+#
+# Targets default to all of them. FUZZ_JOBS (default 4) targets run at once;
+# BUILD_DIR (default build/fuzz) holds the build, the growing corpora
+# (corpus/<target>), the logs and the findings (findings/<target>/). A
+# finding is a crashing, hanging (over 1 s) or memory-hungry (over 2 GiB)
+# input; the script fails when any target has one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+all_targets=(mount_toc unpack_buffer_info metadata mesh_metadata mesh_body skeleton)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+jobs=${FUZZ_JOBS:-4}
+build=${BUILD_DIR:-build/fuzz}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DSORVANE_FUZZ=ON -DSORVANE_WERROR=ON >/dev/null
+cmake --build "$build" --target sorvane_fuzz
+
+build=$(cd "$build" && pwd)
+rm -rf "$build/seeds" "$build/logs"
+"$build/fuzz/make_fuzz_seeds" "$build/seeds"
+mkdir -p "$build/logs"
+
+run_target() {
+  local target=$1
+  local corpus="$build/corpus/$target" findings="$build/findings/$target"
+  local dictionary="fuzz/dictionaries/$target.dict" options=()
+  mkdir -p "$corpus" "$findings"
+  [ -f "$dictionary" ] && options+=("-dict=$dictionary")
+  # A table of contents starts with a 4096-byte header block.
+  [ "$target" = mount_toc ] && options+=("-max_len=16384")
+  # A smaller quarantine keeps the sanitizer's batch recycling of freed memory
+  # from stalling one input past the 1-second limit on a busy machine.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    "$build/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" "${options[@]}" \
+      -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$findings/" >"$build/logs/$target.log" 2>&1 || true
+}
+
+running=0
+for target in "${targets[@]}"; do
+  run_target "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+failed=0
+printf '%-20s %12s %14s %9s\n' target exec/s executions findings
+for target in "${targets[@]}"; do
+  log="$build/logs/$target.log"
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  found=$(find "$build/findings/$target" -type f | wc -l)
+  printf '%-20s %12s %14s %9s\n' "$target" "${rate:-?}" "${runs:-?}" "$found"
+  if [ "$found" -gt 0 ] || grep -q -E '^==[0-9]+==ERROR|^SUMMARY: ' "$log"; then
+    failed=1
+    find "$build/findings/$target" -type f -printf '  %p\n'
+    grep -m1 -E '^==[0-9]+==ERROR|runtime error|deadly signal|fuzz invariant' "$log" | sed 's/^/  /' || true
+  fi
+done
+exit "$failed"
