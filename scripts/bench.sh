@@ -76,8 +76,8 @@ compare() {
   local meshes casts conv_bytes floor_bytes
   meshes=$(grep -c '\.binfbx$' "$work/$label-converter.out" || true)
   casts=$(find "$conv" -name '*.cast' | wc -l)
-  conv_bytes=$(find "$conv" -name '*.cast' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
-  floor_bytes=$(find "$floor" -name '*.cast' -printf '%s\n' | awk '{s += $1} END {print s + 0}')
+  conv_bytes=$(find "$conv" -name '*.cast' -printf '%s\n' | awk '{s += $1} END {printf "%d\n", s}')
+  floor_bytes=$(find "$floor" -name '*.cast' -printf '%s\n' | awk '{s += $1} END {printf "%d\n", s}')
   if [ "$conv_bytes" != "$floor_bytes" ]; then
     echo "output mismatch: converter wrote $conv_bytes bytes, floor $floor_bytes" >&2
     exit 1
