@@ -13,12 +13,12 @@ void AppendZeros(Platform::Bytes& bytes, std::int64_t count) {
 }
 
 void AppendPart(Platform::Bytes& body, const MeshPartSpec& part, const std::vector<MeshAttributeSpec>& attributes) {
-    std::int32_t vertexCount = 0;
+    std::int64_t vertexCount = 0;
     for (const auto& triangle : part.triangles) {
-        for (const std::int32_t index : triangle) vertexCount = std::max(vertexCount, index + 1);
+        for (const std::int32_t index : triangle) vertexCount = std::max(vertexCount, std::int64_t{index} + 1);
     }
     Append(body, part.lodIndex);
-    Append(body, part.vertexCount.value_or(vertexCount));
+    Append(body, part.vertexCount.value_or(static_cast<std::int32_t>(vertexCount)));
     Append(body, part.faceCount.value_or(static_cast<std::int32_t>(part.triangles.size())));
     Append(body, std::int32_t{0});
     Append(body, std::int32_t{0});

@@ -1,0 +1,486 @@
+// The built Sorvane.CLI end to end: archives written by the test builders,
+// the program run in a scratch working directory, its console lines, exit
+// status, output tree and side files, and the ".cast" files read back.
+#include "mesh_test_support.h"
+
+#include "cast/cast_hasher.h"
+#include "support/archive_builder.h"
+#include "support/cast_reader.h"
+#include "support/mesh_body_builder.h"
+#include "support/resource_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Sorvane::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const float K16 = 1.0f / 32767.0f;
+const float K12 = 1.0f / 4095.0f;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Platform::Bytes ReadBytes(const fs::path& path) {
+    const std::string text = ReadText(path);
+    return Platform::Bytes(text.begin(), text.end());
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Every file below a directory, as paths relative to it with '/'.
+std::vector<std::string> FilesBelow(const fs::path& root) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() / ("sorvane-cli-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "in");
+        fs::create_directories(root_ / "work");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string In() const { return (root_ / "in").string(); }
+    fs::path Work() const { return root_ / "work"; }
+
+    // Runs the program in the working directory, standard output and error into files.
+    RunResult RunCli(const std::vector<std::string>& args) const {
+        const std::string outPath = (root_ / "stdout").string();
+        const std::string errPath = (root_ / "stderr").string();
+        std::vector<std::string> argvText = {SORVANE_CLI_PATH};
+        argvText.insert(argvText.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& text : argvText) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        const std::string work = Work().string();
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || chdir(work.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        RunResult run;
+        int status = 0;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        run.out = ReadText(outPath);
+        run.err = ReadText(errPath);
+        return run;
+    }
+
+    fs::path root_;
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::uint64_t Hash(std::u16string_view name) { return Druvo::CastHasher::Compute(name); }
+
+// ---- Meshes of the scenarios ------------------------------------------------------
+
+struct SkinnedVertex {
+    StandardVertex raw;
+    Ostrel::Vector3 normal;
+    Ostrel::Vector2 uv;
+};
+
+// Four vertices whose normals and UVs decode exactly.
+std::vector<SkinnedVertex> HeroVertices() {
+    std::vector<SkinnedVertex> vertices(4);
+    vertices[0].raw = {.position = {32767, 0, 0, 0}, .normal = 1023, .uv = {4095, 0}, .bones = {0, 1, 2, 0}, .weights = {255, 0, 0, 0}};
+    vertices[0].normal = {0, 1, 0};
+    vertices[0].uv = {1, 0};
+    vertices[1].raw = {.position = {0, 16384, 0, 0}, .normal = 0, .uv = {0, 4095}, .bones = {1, 2, 0, 0}, .weights = {128, 127, 0, 0}};
+    vertices[1].normal = {0, -1, 0};
+    vertices[1].uv = {0, 1};
+    vertices[2].raw = {.position = {0, 0, -32768, 32767}, .normal = 1023, .uv = {2048, 1024}, .bones = {2, 2, 2, 2}, .weights = {51, 51, 51, 102}};
+    vertices[2].normal = {0, 0, -1};
+    vertices[2].uv = {2048 * K12, 1024 * K12};
+    vertices[3].raw = {.position = {-100, 200, 300, 0}, .normal = 1023, .uv = {0, 0}, .bones = {0, 0, 0, 0}, .weights = {0, 0, 0, 0}};
+    vertices[3].normal = {0, 1, 0};
+    vertices[3].uv = {0, 0};
+    return vertices;
+}
+
+constexpr float HeroScale = 0.5f;
+const Ostrel::Vector3 HeroCenter{1, 2, 3};
+const std::vector<std::int32_t> HeroBoneTable = {2, 0, 1};
+
+BuiltMeshBody HeroMesh(std::uint64_t skeletonId, std::vector<std::uint64_t> materials) {
+    MeshBodySpec spec;
+    spec.skeletonId = skeletonId;
+    spec.boneTables = {HeroBoneTable, {7, 7}};
+    spec.positionScale = HeroScale;
+    spec.center = HeroCenter;
+    spec.materialIds = std::move(materials);
+    spec.vertexLayout = StandardLayout(true);
+    for (const SkinnedVertex& vertex : HeroVertices()) spec.vertices.push_back(ToVertexSpec(vertex.raw, true));
+    MeshPartSpec first;
+    first.triangles = {{0, 1, 2}, {2, 1, 3}};
+    MeshPartSpec distant;
+    distant.lodIndex = 1;
+    distant.triangles = {{1, 1, 1}};
+    MeshPartSpec second;
+    second.triangles = {{3, 2, 0}};
+    second.indexSize = 4;
+    second.materialIndex = 2;
+    spec.parts = {first, distant, second};
+    spec.layoutCount = 2;
+    return BuildMeshBody(spec);
+}
+
+// One triangle of three plain vertices.
+BuiltMeshBody PlainMesh(std::vector<std::uint64_t> materials, std::uint64_t skeletonId = 0) {
+    MeshBodySpec spec;
+    spec.skeletonId = skeletonId;
+    spec.materialIds = std::move(materials);
+    spec.vertexLayout = StandardLayout(false);
+    for (std::int16_t i = 0; i < 3; ++i) spec.vertices.push_back(ToVertexSpec({.position = {i, i, i, 0}}, false));
+    MeshPartSpec part;
+    part.triangles = {{0, 1, 2}};
+    spec.parts = {part};
+    return BuildMeshBody(spec);
+}
+
+SkeletonResourceLayout HeroSkeleton() {
+    SkeletonResourceSpec spec;
+    spec.bones = {
+        {.rotation = {0, 0, 0, 1}, .translation = {0, 0, 0, 0}, .parent = -1, .id = 1},
+        {.rotation = {0.5f, 0.5f, 0.5f, 0.5f}, .translation = {0, 0, 1.5f, 9}, .parent = 0, .id = 2},
+        {.rotation = {0, 1, 0, 0}, .translation = {0.25f, -2, 0, 0}, .parent = 1, .id = 3},
+    };
+    spec.names = {"root", "spine", "head"};
+    return BuildSkeletonResource(spec);
+}
+
+SkeletonResourceLayout SmallSkeleton() {
+    SkeletonResourceSpec spec;
+    spec.bones = {{.parent = -1, .id = 40}};
+    return BuildSkeletonResource(spec);
+}
+
+const Platform::Bytes MaterialContent = {'m', 'a', 't'};
+
+// ---- Success --------------------------------------------------------------------
+
+TEST_F(Driver, ConvertsEveryMeshOfTheArchiveWithSkeletonAndMaterials) {
+    const SkeletonResourceLayout skeleton = HeroSkeleton();
+    {
+        ArchiveBuilder archive(In(), "game.rmdtoc");
+        const int pack = archive.AddPack("game.pack");
+        const int characters = archive.AddDirectory("characters");
+        const int hero = archive.AddDirectory("hero", characters);
+        const int props = archive.AddDirectory("props");
+        const int materials = archive.AddDirectory("materials");
+        const BuiltMeshBody heroMesh = HeroMesh(50, {60, 61, 60});
+        FileOptions compressed;
+        compressed.chunks = SplitIntoChunks(heroMesh.body.size(), 100, {BufferKind::LZ4, BufferKind::Stored}, {pack});
+        AddMeshFile(archive, hero, "hero.binfbx", heroMesh, std::nullopt, compressed);
+        AddResourceFile(archive, hero, "hero.skeleton", skeleton.bytes, 50);
+        AddMeshFile(archive, props, "rock.binfbx", PlainMesh({62}));
+        AddResourceFile(archive, materials, "skin.tga.material", MaterialContent, 60);
+        AddResourceFile(archive, materials, "cloth.material", MaterialContent, 61);
+        AddResourceFile(archive, materials, "stone.material", MaterialContent, 62);
+        archive.Write();
+    }
+
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, Lines({In() + "/game.rmdtoc", "game/characters/hero/hero.binfbx", "game/props/rock.binfbx"}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"Test.binskeleton", "game/characters/hero/hero.binfbx.cast",
+                                                            "game/props/rock.binfbx.cast", "test.obj"}));
+    EXPECT_EQ(ReadBytes(Work() / "Test.binskeleton"), skeleton.bytes);
+    EXPECT_EQ(fs::file_size(Work() / "test.obj"), 0u);
+
+    const CastNodeRecord root = ReadCastFile((Work() / "game/characters/hero/hero.binfbx.cast").string());
+    ASSERT_EQ(root.Kind(), "root");
+    ASSERT_EQ(root.Children.size(), 2u);
+    const CastNodeRecord& meta = root.Children[0];
+    EXPECT_EQ(meta.Kind(), "meta");
+    EXPECT_EQ(meta.Property("up").String(), "z");
+    EXPECT_EQ(meta.Property("s").String(), "Sorvane.CLI");
+    const CastNodeRecord& model = root.Children[1];
+    ASSERT_EQ(model.Kind(), "modl");
+    std::string kinds;
+    for (const auto& child : model.Children) kinds += child.Kind() + " ";
+    EXPECT_EQ(kinds, "skel mesh mesh matl matl matl ");
+
+    // Bones: named, parented, rest pose in centimetres.
+    const auto bones = model.Children[0].ChildrenOfKind("bone");
+    ASSERT_EQ(bones.size(), 3u);
+    const std::vector<std::string> names = {"root", "spine", "head"};
+    const std::vector<std::uint32_t> parents = {0xFFFFFFFF, 0, 1};
+    const std::vector<Ostrel::Vector3> positions = {{0, 0, 0}, {0, 0, 150}, {25, -200, 0}};
+    const std::vector<Ostrel::Vector4> rotations = {{0, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 1, 0, 0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(bones[i]->PropertyNames(), "n,lp,lr,p");
+        EXPECT_EQ(bones[i]->Property("n").String(), names[i]);
+        EXPECT_EQ(bones[i]->Property("p").Single<std::uint32_t>(), parents[i]);
+        EXPECT_EQ(bones[i]->Property("lp").Single<Ostrel::Vector3>(), positions[i]);
+        EXPECT_EQ(bones[i]->Property("lr").Single<Ostrel::Vector4>(), rotations[i]);
+    }
+
+    // Meshes: vertices in order of first use, decoded, scaled, centred, in centimetres.
+    const std::vector<SkinnedVertex> vertices = HeroVertices();
+    const auto expectMesh = [&](const CastNodeRecord& mesh, std::vector<int> order, std::vector<std::uint32_t> faces,
+                                std::u16string material) {
+        EXPECT_EQ(mesh.PropertyNames(), "vp,vn,vt,ul,u0,mi,wb,wv,f,m");
+        std::vector<Ostrel::Vector3> vp, vn;
+        std::vector<Ostrel::Vector2> u0;
+        std::vector<std::uint32_t> wb;
+        std::vector<float> wv;
+        for (const int index : order) {
+            const auto& v = vertices[static_cast<std::size_t>(index)];
+            const Ostrel::Vector3 decoded{v.raw.position[0] * K16, v.raw.position[1] * K16, v.raw.position[2] * K16};
+            vp.push_back((decoded * HeroScale + HeroCenter) * 100.0f);
+            vn.push_back(v.normal);
+            u0.push_back(v.uv);
+            for (int c = 0; c < 16; ++c) {
+                wb.push_back(c < 4 ? static_cast<std::uint32_t>(HeroBoneTable[v.raw.bones[c]]) : 0);
+                wv.push_back(c < 4 ? v.raw.weights[c] / 255.0f : 0.0f);
+            }
+        }
+        EXPECT_EQ(mesh.Property("vp").Values<Ostrel::Vector3>(), vp);
+        EXPECT_EQ(mesh.Property("vn").Values<Ostrel::Vector3>(), vn);
+        EXPECT_EQ(mesh.Property("vt").ValueCount, 0u);
+        EXPECT_EQ(mesh.Property("ul").Single<std::uint32_t>(), 1u);
+        EXPECT_EQ(mesh.Property("u0").Values<Ostrel::Vector2>(), u0);
+        EXPECT_EQ(mesh.Property("mi").Single<std::uint32_t>(), 16u);
+        EXPECT_EQ(mesh.Property("wb").Values<std::uint32_t>(), wb);
+        EXPECT_EQ(mesh.Property("wv").Values<float>(), wv);
+        EXPECT_EQ(mesh.Property("f").Values<std::uint32_t>(), faces);
+        EXPECT_EQ(mesh.Property("m").Single<std::uint64_t>(), Hash(material));
+    };
+    expectMesh(model.Children[1], {0, 1, 2, 3}, {0, 1, 2, 2, 1, 3}, u"skin.tga");
+    expectMesh(model.Children[2], {3, 2, 0}, {0, 1, 2}, u"skin.tga");
+
+    // Materials: one per listed ID, repeats kept, named after the file without its last extension.
+    const std::vector<std::u16string> materialNames = {u"skin.tga", u"cloth", u"skin.tga"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const CastNodeRecord& material = model.Children[3 + i];
+        EXPECT_EQ(material.Property("n").String(), Platform::Text::ToUtf8(materialNames[i]));
+        EXPECT_EQ(material.Property("t").String(), "pbr");
+        EXPECT_EQ(material.Hash, Hash(materialNames[i]));
+    }
+
+    // A mesh without skeleton: a model of one mesh and its material.
+    const CastNodeRecord rock = ReadCastFile((Work() / "game/props/rock.binfbx.cast").string());
+    const CastNodeRecord& rockModel = rock.Children.at(1);
+    ASSERT_EQ(rockModel.Children.size(), 2u);
+    EXPECT_EQ(rockModel.Children[0].Kind(), "mesh");
+    EXPECT_EQ(rockModel.Children[0].Property("wb").ValueCount, 0u);
+    EXPECT_EQ(rockModel.Children[0].Property("f").Values<std::uint32_t>(), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(rockModel.Children[1].Property("n").String(), "stone");
+}
+
+TEST_F(Driver, FindsTablesAtAnyDepthWhateverTheCaseOfTheirExtension) {
+    fs::create_directories(In() + "/sub/deep");
+    {
+        ArchiveBuilder archive(In() + "/sub/deep", "MAIN.RMDTOC");
+        archive.AddPack("main.pack");
+        AddMeshFile(archive, archive.AddDirectory("meshes"), "a.binfbx", PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    fs::copy_file(In() + "/sub/deep/MAIN.RMDTOC", In() + "/sub/deep/MAIN.rmdtoc.bak");
+    // A second argument is not searched.
+    const std::string other = (root_ / "other").string();
+    fs::create_directories(other);
+    fs::copy_file(In() + "/sub/deep/MAIN.RMDTOC", other + "/other.rmdtoc");
+
+    const RunResult run = RunCli({In(), other});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines({In() + "/sub/deep/MAIN.RMDTOC", "MAIN/meshes/a.binfbx"}));
+    EXPECT_TRUE(fs::exists(Work() / "MAIN/meshes/a.binfbx.cast"));
+}
+
+// ---- Failures of one mesh -------------------------------------------------------------
+
+TEST_F(Driver, AFailedMeshCostsOnlyItselfAndTheRunEndsWithStatusZero) {
+    const SkeletonResourceLayout first = HeroSkeleton();
+    const SkeletonResourceLayout last = SmallSkeleton();
+    {
+        ArchiveBuilder archive(In(), "game.rmdtoc");
+        archive.AddPack("game.pack");
+        const int meshes = archive.AddDirectory("meshes");
+        const int other = archive.AddDirectory("other");
+        AddMeshFile(archive, meshes, "a.binfbx", PlainMesh({1}, 50));
+
+        // No "rend::MeshMetadata" record: an empty message.
+        const BuiltMeshBody plain = PlainMesh({1});
+        FileOptions resourceOnly;
+        resourceOnly.metadata = {ResourceRecord(900)};
+        archive.AddFile(meshes, "b.binfbx", plain.body, resourceOnly);
+
+        MeshBodySpec versioned;
+        versioned.version = 0x4E;
+        AddMeshFile(archive, meshes, "c.binfbx", BuildMeshBody(versioned));
+        AddMeshFile(archive, meshes, "d.binfbx", PlainMesh({1, 999}));
+
+        // A name of length -1.
+        MeshBodySpec badName;
+        badName.nameGroups = {{"x"}};
+        BuiltMeshBody badNameMesh = BuildMeshBody(badName);
+        LittleEndian::Patch(badNameMesh.body, badNameMesh.offsets.nameGroupSizes + 4, std::int32_t{-1});
+        AddMeshFile(archive, meshes, "e.binfbx", badNameMesh);
+
+        // A skipped block that leads back to its own start, claimed 2^31 - 1 times.
+        MeshBodySpec looping;
+        looping.skippedBlocks = {{.n = 0, .m = -4}};
+        BuiltMeshBody loopingMesh = BuildMeshBody(looping);
+        LittleEndian::Patch(loopingMesh.body, loopingMesh.offsets.skippedBlockCount, std::int32_t{0x7FFFFFFF});
+        AddMeshFile(archive, meshes, "f.binfbx", loopingMesh);
+
+        AddMeshFile(archive, meshes, "g.binfbx", PlainMesh({1}, 77));
+        AddMeshFile(archive, other, "h.binfbx", PlainMesh({1}, 51));
+        AddResourceFile(archive, other, "first.skeleton", first.bytes, 50);
+        AddResourceFile(archive, other, "last.skeleton", last.bytes, 51);
+        AddResourceFile(archive, other, "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, Lines({
+                           In() + "/game.rmdtoc",
+                           "game/meshes/a.binfbx",
+                           "game/meshes/b.binfbx",
+                           "",
+                           "game/meshes/c.binfbx",
+                           "Invalid Mesh Resource version: 78, expecting: 0x4D",
+                           "game/meshes/d.binfbx",
+                           "The given key '999' was not present in the dictionary.",
+                           "game/meshes/e.binfbx",
+                           "count ('-1') must be a non-negative value. (Parameter 'count')",
+                           "Actual value was -1.",
+                           "game/meshes/f.binfbx",
+                           "Found invalid data while decoding.",
+                           "game/meshes/g.binfbx",
+                           "The given key '77' was not present in the dictionary.",
+                           "game/other/h.binfbx",
+                       }));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"Test.binskeleton", "game/meshes/a.binfbx.cast",
+                                                            "game/other/h.binfbx.cast", "test.obj"}));
+    EXPECT_EQ(ReadBytes(Work() / "Test.binskeleton"), last.bytes) << "the last mesh with a skeleton wins";
+    EXPECT_EQ(fs::file_size(Work() / "test.obj"), 0u);
+}
+
+TEST_F(Driver, EveryMeshFailingStillEndsWithStatusZero) {
+    {
+        ArchiveBuilder archive(In(), "broken.rmdtoc");
+        archive.AddPack("broken.pack");
+        const int meshes = archive.AddDirectory("meshes");
+        MeshBodySpec versioned;
+        versioned.version = 0xFFFFFFFF;
+        AddMeshFile(archive, meshes, "v.binfbx", BuildMeshBody(versioned));
+        const BuiltMeshBody plain = PlainMesh({1});
+        archive.AddFile(meshes, "w.binfbx", plain.body);
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines({In() + "/broken.rmdtoc", "broken/meshes/v.binfbx",
+                              "Invalid Mesh Resource version: 4294967295, expecting: 0x4D", "broken/meshes/w.binfbx", ""}));
+    EXPECT_TRUE(FilesBelow(Work()).empty()) << "both fail before any file is touched";
+}
+
+// A table of contents named "...rmdtoc" mounts as a directory "..", and one
+// named "..rmdtoc" as ".": their meshes are refused, not written above or
+// beside the output tree.
+TEST_F(Driver, RefusesOutputDirectoriesThatLeaveTheWorkingDirectory) {
+    for (const std::string name : {"...rmdtoc", "..rmdtoc", "good.rmdtoc"}) {
+        ArchiveBuilder archive(In(), name);
+        archive.AddPack(name + ".pack");
+        AddMeshFile(archive, archive.AddDirectory("sub"), "m.binfbx", PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines({In() + "/...rmdtoc", In() + "/..rmdtoc", In() + "/good.rmdtoc", "../sub/m.binfbx",
+                              "The output directory '../sub' does not lie below the working directory.", "./sub/m.binfbx",
+                              "The output directory './sub' does not lie below the working directory.",
+                              "good/sub/m.binfbx"}));
+    EXPECT_FALSE(fs::exists(root_ / "sub"));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"good/sub/m.binfbx.cast", "test.obj"}));
+}
+
+// ---- Failures that end the run -------------------------------------------------------------
+
+TEST_F(Driver, WithoutArgumentReportsTheIndexErrorAndFails) {
+    const RunResult run = RunCli({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Unhandled exception. System.IndexOutOfRangeException: Index was outside the bounds of the array.\n");
+}
+
+TEST_F(Driver, AMissingDirectoryEndsTheRun) {
+    const RunResult run = RunCli({In() + "/missing"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("Unhandled exception. System.IO.DirectoryNotFoundException: Could not find a part of the path '", 0), 0u)
+        << run.err;
+}
+
+TEST_F(Driver, ADirectoryWithoutTablesConvertsNothing) {
+    fs::create_directories(In() + "/deeper");
+    std::ofstream(In() + "/notes.txt") << "x";
+    std::ofstream(In() + "/deeper/old.rmdtoc.bak") << "x";
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(FilesBelow(Work()).empty());
+}
+
+TEST_F(Driver, ASecondTableOfTheSameNameEndsTheRunBeforeAnyMesh) {
+    for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{{"a", "game.rmdtoc"}, {"b", "GAME.rmdtoc"}}) {
+        fs::create_directories(In() + "/" + folder);
+        ArchiveBuilder archive(In() + "/" + folder, name);
+        archive.AddPack("p.pack");
+        AddMeshFile(archive, archive.AddDirectory("sub"), "m.binfbx", PlainMesh({}));
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, Lines({In() + "/a/game.rmdtoc", In() + "/b/GAME.rmdtoc"}));
+    EXPECT_EQ(run.err, "Unhandled exception. System.IO.IOException: Directory:  already contains a directory with the name: GAME\n");
+    EXPECT_TRUE(FilesBelow(Work()).empty());
+}
+
+}  // namespace
+}  // namespace Sorvane::Testing

@@ -1,0 +1,57 @@
+// Shared pieces of the mesh tests: reading a built body back the way the
+// converter does, and catching an error's kind and message.
+#pragma once
+
+#include "platform/errors.h"
+#include "platform/stream.h"
+#include "resources/mesh_metadata.h"
+#include "resources/mesh_resource.h"
+#include "support/mesh_body_builder.h"
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace Sorvane::Testing {
+
+inline std::vector<Metadatas::MeshFileLayout> LayoutsOf(const BuiltMeshBody& built) {
+    Metadatas::MeshMetadata metadata;
+    metadata.Parse(built.metadata);
+    return metadata.Layouts;
+}
+
+// Names each material after its ID ("m7"); counts the LevelsBuilt calls.
+struct RecordingEvents {
+    RecordingEvents() = default;
+    RecordingEvents(const RecordingEvents&) = delete;
+    RecordingEvents& operator=(const RecordingEvents&) = delete;
+
+    int levelsBuilt = 0;
+    Resources::MeshBodyEvents events{
+        [this] { ++levelsBuilt; },
+        [](std::uint64_t id) { return u"m" + std::u16string(1, static_cast<char16_t>(u'0' + id % 10)); }};
+};
+
+inline Resources::MeshBody ReadBodyBytes(const Platform::Bytes& bytes,
+                                         const std::vector<Metadatas::MeshFileLayout>& layouts,
+                                         const Resources::MeshBodyEvents& events = RecordingEvents().events,
+                                         Resources::MeshBuffers* buffers = nullptr) {
+    Platform::MemoryStream stream(bytes);
+    Platform::BinaryReader reader(stream);
+    Resources::MeshBody body = Resources::MeshResource::ReadBody(reader, layouts, events);
+    if (buffers != nullptr) *buffers = Resources::MeshResource::ReadBuffers(reader, body);
+    return body;
+}
+
+// "<type name>: <message>" of the error the call raises, "" when it raises none.
+inline std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Platform::Exception& error) {
+        return std::string(error.TypeName()) + ": " + error.Message();
+    }
+    return "";
+}
+
+}  // namespace Sorvane::Testing
