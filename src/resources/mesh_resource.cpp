@@ -300,7 +300,7 @@ void MeshResource::Parse(Pack2FileSystem& fileSystem, Ostrel::IO::FileSystem::Vi
     const MeshBuffers buffers = ReadBuffers(reader, body);
 
     SaveModel(BuildModel(body, buffers), std::move(skeleton), file);
-    objFile->Close();
+    if (objFile) objFile->Close();
     reader.Close();
 }
 

@@ -70,11 +70,13 @@ protected:
     std::string In() const { return (root_ / "in").string(); }
     fs::path Work() const { return root_ / "work"; }
 
-    // Runs the program in the working directory, standard output and error into files.
-    RunResult RunCli(const std::vector<std::string>& args) const {
+    // Runs the converter in the working directory, standard output and error into files.
+    RunResult RunCli(const std::vector<std::string>& args) const { return RunProgram(SORVANE_CLI_PATH, args); }
+
+    RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) const {
         const std::string outPath = (root_ / "stdout").string();
         const std::string errPath = (root_ / "stderr").string();
-        std::vector<std::string> argvText = {SORVANE_CLI_PATH};
+        std::vector<std::string> argvText = {program};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& text : argvText) argv.push_back(text.data());
@@ -325,6 +327,35 @@ TEST_F(Driver, FindsTablesAtAnyDepthWhateverTheCaseOfTheirExtension) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Lines({In() + "/sub/deep/MAIN.RMDTOC", "MAIN/meshes/a.binfbx"}));
     EXPECT_TRUE(fs::exists(Work() / "MAIN/meshes/a.binfbx.cast"));
+}
+
+// The archive that the run command converts by default.
+TEST_F(Driver, ConvertsTheGeneratedSample) {
+    ASSERT_EQ(RunProgram(SORVANE_MAKE_SAMPLE_PATH, {In()}).status, 0);
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines({In() + "/sample.rmdtoc", "sample/characters/hero/hero.binfbx", "sample/props/blade.binfbx"}));
+
+    const CastNodeRecord hero = ReadCastFile((Work() / "sample/characters/hero/hero.binfbx.cast").string());
+    const CastNodeRecord& model = hero.Children.at(1);
+    const auto bones = model.Children.at(0).ChildrenOfKind("bone");
+    ASSERT_EQ(bones.size(), 3u);
+    EXPECT_EQ(bones[2]->Property("n").String(), "head");
+    EXPECT_EQ(bones[2]->Property("p").Single<std::uint32_t>(), 1u);
+    const auto meshes = model.ChildrenOfKind("mesh");
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(model.ChildrenOfKind("matl").size(), 2u);
+    for (const CastNodeRecord* mesh : meshes) {
+        for (const Ostrel::Vector3& n : mesh->Property("vn").Values<Ostrel::Vector3>()) {
+            EXPECT_NEAR(n.X * n.X + n.Y * n.Y + n.Z * n.Z, 1.0f, 1e-5f);
+        }
+        const auto weights = mesh->Property("wv").Values<float>();
+        for (std::size_t v = 0; v < weights.size(); v += 16) {
+            EXPECT_NEAR(weights[v] + weights[v + 1] + weights[v + 2] + weights[v + 3], 1.0f, 1e-6f);
+        }
+    }
+    const CastNodeRecord blade = ReadCastFile((Work() / "sample/props/blade.binfbx.cast").string());
+    EXPECT_EQ(blade.Children.at(1).ChildrenOfKind("mesh").at(0)->Property("f").ValueCount, 9u);
 }
 
 // ---- Failures of one mesh -------------------------------------------------------------
