@@ -24,13 +24,13 @@ using Ostrel::IO::FileSystem::SearchScope;
 // A file may claim any size up to 2 GiB and reading it gives that many bytes
 // (zeros where no buffer writes); the cost is the claim's, not a fault. Keep
 // the fuzzer on the paths instead of on allocating.
-constexpr std::int64_t MaxReadSize = 16 << 20;
+constexpr std::int64_t MaxReadSize = 8 << 20;
 
 // The same holds for the table's own body: its records may claim up to
 // 2 GiB, which mounting allocates as untouched zeros; only the sanitizers'
 // bookkeeping of so large a block costs time. Tables that claim more than
 // this are left out.
-constexpr std::int64_t MaxBodySize = 64 << 20;
+constexpr std::int64_t MaxBodySize = 8 << 20;
 
 std::int32_t LoadInt32(Input bytes, std::size_t at) {
     std::int32_t value;

@@ -104,6 +104,35 @@ TEST(HostileArchive, KeepsOpenPackFilesBoundedAcrossThousandsOfPacks) {
     EXPECT_EQ(PackReference::OpenCount(), MaxOpenPackFiles);
 }
 
+long PeakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(HostileArchive, MountsABodyClaimedFarBeyondItsStoredBytesWithoutTouchingTheClaim) {
+    // One LZ4 buffer of a few hundred bytes claims 512 MiB; a class table
+    // placed deep in the part it never yields reads as zeros.
+    constexpr std::int32_t Claimed = 512 << 20;
+    constexpr std::int32_t ClassTableAt = 300 << 20;
+    const TempDirectory temp;
+    ArchiveBuilder builder(temp.Path(), "claims.rmdtoc");
+    builder.AddDirectory("d");
+    TocImage image = builder.Image();
+    image.bodyChunks = {{image.body.size(), BufferKind::LZ4, 0, Claimed}};
+    image.header.classOffset = ClassTableAt;
+    image.header.classCount = 1;
+    builder.Write(image);
+
+    const long before = PeakResidentKilobytes();
+    Pack2FileSystem fileSystem;
+    const Pack2Toc& toc = fileSystem.MountTOC(builder.TocPath());
+    EXPECT_EQ(toc.Classes(), std::vector<std::u16string>{u""});
+    EXPECT_EQ(toc.Directories().size(), 1u);
+    // Clearing the unyielded claim would have touched all 512 MiB.
+    EXPECT_LT(PeakResidentKilobytes() - before, 256L * 1024);
+}
+
 BuiltMeshBody Triangle(std::uint64_t materialId) {
     MeshBodySpec spec;
     spec.skippedBlocks.clear();
