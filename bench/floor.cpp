@@ -1,12 +1,11 @@
 // bench_floor: the least work any conversion of an archive set must do, to
 // time the converter against. It reads every stored byte of every buffer once,
 // LZ4-decodes it into its file, and writes one file per mesh holding as many
-// bytes as the converter's output for that mesh (taken from a reference tree
-// that a converter run left). Nothing is parsed beyond the tables of contents.
+// bytes as the converter's output for that mesh (from a list of the output
+// sizes of a converter run). Nothing is parsed beyond the tables of contents.
 #include <lz4.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,11 +14,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -151,7 +152,9 @@ std::uint64_t Unsigned(std::int32_t value) { return static_cast<std::uint32_t>(v
 
 class Floor {
 public:
-    Floor(std::string reference, std::string output) : reference_(std::move(reference)), output_(std::move(output)) {}
+    // sizes: each output file's path, relative to the output directory, and its size.
+    Floor(std::unordered_map<std::string, std::uint64_t> sizes, std::string output)
+        : sizes_(std::move(sizes)), output_(std::move(output)) {}
 
     void Table(const std::string& path) {
         std::vector<std::uint8_t> body = ReadBody(path);
@@ -193,7 +196,8 @@ public:
         }
         std::vector<std::string> directoryPath(directoryCount);
         const std::string top = tablePath.stem().string();
-        for (std::size_t d = 0; d < directoryCount; ++d) PathOf(d, names, parentOf, top, directoryPath);
+        std::vector<bool> visiting(directoryCount);
+        for (std::size_t d = 0; d < directoryCount; ++d) PathOf(d, names, parentOf, top, directoryPath, visiting);
 
         for (std::size_t f = 0; f < fileCount; ++f) {
             const auto entry = files.subspan(32 * f, 32);
@@ -247,30 +251,35 @@ private:
         }
     }
 
-    // The virtual path of directory d: its parents' names down from the table's top directory.
+    // The virtual path of directory d: its parents' names down from the table's
+    // top directory. `visiting` marks the directories on the way up, to refuse a cycle.
     static const std::string& PathOf(std::size_t d, const std::vector<std::string>& names,
                                      const std::vector<std::int64_t>& parentOf, const std::string& top,
-                                     std::vector<std::string>& paths) {
+                                     std::vector<std::string>& paths, std::vector<bool>& visiting) {
         if (!paths[d].empty()) return paths[d];
-        paths[d] = "\x01";  // a cycle comes back here
-        const std::string parent =
-            parentOf[d] < 0 ? top : PathOf(static_cast<std::size_t>(parentOf[d]), names, parentOf, top, paths);
-        if (parent == "\x01") Fail("directory cycle");
-        paths[d] = parent + "/" + names[d];
+        if (visiting[d]) Fail("directory cycle");
+        visiting[d] = true;
+        std::string path = parentOf[d] < 0
+                               ? top
+                               : PathOf(static_cast<std::size_t>(parentOf[d]), names, parentOf, top, paths, visiting);
+        path.push_back('/');
+        path.append(names[d]);
+        paths[d] = std::move(path);
         return paths[d];
     }
 
-    // As many bytes as the reference run wrote for this mesh, from the decoded
+    // As many bytes as the converter wrote for this mesh, from the decoded
     // content so that every written page is a real copy.
     void WriteOutput(const std::string& relative) {
-        struct stat info {};
-        if (::stat((reference_ + "/" + relative).c_str(), &info) != 0) return;  // the converter wrote none
+        const auto found = sizes_.find(relative);
+        if (found == sizes_.end()) return;  // the converter wrote none
+        const std::uint64_t size = found->second;
         const std::string target = output_ + "/" + relative;
         const std::string directory = fs::path(target).parent_path().string();
         if (made_.insert(directory).second) fs::create_directories(directory);
 
         const File out(target, O_WRONLY | O_CREAT | O_TRUNC);
-        auto remaining = static_cast<std::uint64_t>(info.st_size);
+        std::uint64_t remaining = size;
         const std::span<const std::uint8_t> source =
             content_.empty() ? std::span<const std::uint8_t>(zeros_) : std::span<const std::uint8_t>(content_);
         for (std::size_t at = 0; remaining > 0;) {
@@ -280,11 +289,11 @@ private:
             remaining -= piece;
             at = (at + piece) % source.size();
         }
-        totals_.written += static_cast<std::uint64_t>(info.st_size);
+        totals_.written += size;
         ++totals_.meshes;
     }
 
-    std::string reference_;
+    std::unordered_map<std::string, std::uint64_t> sizes_;
     std::string output_;
     std::uint8_t header_[HeaderSize] = {};
     std::vector<std::uint8_t> content_;
@@ -293,6 +302,19 @@ private:
     std::unordered_set<std::string> made_;
     Totals totals_;
 };
+
+// Lines of "<relative path>\t<size>", as `find -printf '%P\t%s\n'` writes them.
+std::unordered_map<std::string, std::uint64_t> ReadSizes(const std::string& path) {
+    std::ifstream list(path);
+    if (!list) Fail(path + ": cannot be read");
+    std::unordered_map<std::string, std::uint64_t> sizes;
+    for (std::string line; std::getline(list, line);) {
+        const std::size_t tab = line.rfind('\t');
+        if (tab == std::string::npos) continue;
+        sizes[line.substr(0, tab)] = std::stoull(line.substr(tab + 1));
+    }
+    return sizes;
+}
 
 bool IsTable(const fs::path& path) {
     std::string extension = path.extension().string();
@@ -305,7 +327,7 @@ bool IsTable(const fs::path& path) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_floor <input directory> <reference output> <output directory>\n");
+        std::fprintf(stderr, "usage: bench_floor <input directory> <output size list> <output directory>\n");
         return 2;
     }
     try {
@@ -314,7 +336,7 @@ int main(int argc, char** argv) {
             if (entry.is_regular_file() && IsTable(entry.path())) tables.push_back(entry.path().string());
         }
         std::sort(tables.begin(), tables.end());
-        Floor floor(argv[2], argv[3]);
+        Floor floor(ReadSizes(argv[2]), argv[3]);
         for (const std::string& table : tables) floor.Table(table);
         const Totals& totals = floor.Result();
         std::printf("floor: %zu tables, %llu files, %llu MiB stored, %llu MiB decoded, %llu meshes, %llu MiB written\n",

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Times the converter against its floor on a generated archive set: builds the
 # Release benchmark targets, generates the set once (kept for later runs), runs
-# the converter and then the floor program on the same warm input, and reports
-# both wall times, their ratio and the converter's peak memory. --scale repeats
+# the converter and the floor program in turn on the same warm input, and
+# reports both wall times, their ratio and the converter's peak memory. --scale repeats
 # the comparison on a set twice as large to check that the cost stays linear.
 #
-#   bash scripts/bench.sh [--mib N] [--tables N] [--scale] [--micro] [--keep]
+#   bash scripts/bench.sh [--mib N] [--tables N] [--runs N] [--scale] [--micro] [--keep]
 #
 # --mib N     decompressed content of the set, in MiB (default 1024; 16 for a smoke run)
 # --tables N  tables of contents in the set (default 4)
+# --runs N    converter and floor runs per set, in turn; the best of each counts (default 2)
 # --scale     also run on a set of 2 x N MiB and 2 x the tables, and report the growth
 # --micro     also run the Google Benchmark micro-benchmarks of the hot paths
 # --keep      keep the output trees (they are several times larger than the input)
@@ -19,6 +20,7 @@ root=$(pwd)
 mib=1024
 tables=4
 scale=0
+runs=2
 micro=0
 keep=0
 while [ $# -gt 0 ]; do
@@ -26,6 +28,7 @@ while [ $# -gt 0 ]; do
     --mib) mib=$2; shift 2 ;;
     --tables) tables=$2; shift 2 ;;
     --scale) scale=1; shift ;;
+    --runs) runs=$2; shift 2 ;;
     --micro) micro=1; shift ;;
     --keep) keep=1; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
@@ -60,45 +63,69 @@ timed() {
   cat "$log.time"
 }
 
-# Converter, then floor, on one set; prints one summary line and the figures.
+# One timed converter run on a set into its own empty directory; leaves the
+# list of output sizes that the floor writes to match.
+run_converter() {
+  local input=$1 log=$2 out="$work/converter-out"
+  rm -rf "$out" && mkdir -p "$out" && sync
+  (cd "$out" && timed "$log" "$bin/Sorvane.CLI" "$input")
+  find "$out" -name '*.cast' -printf '%P\t%s\n' >"$log.sizes"
+  [ "$keep" = 1 ] || rm -rf "$out"
+}
+
+run_floor() {
+  local input=$1 sizes=$2 log=$3 out="$work/floor-out"
+  rm -rf "$out" && sync
+  timed "$log" "$bin/bench_floor" "$input" "$sizes" "$out"
+  find "$out" -name '*.cast' -printf '%P\t%s\n' | sort >"$log.sizes"
+  [ "$keep" = 1 ] || rm -rf "$out"
+}
+
+# Converter and floor in turn, $runs times each on the same warm input, each
+# run starting with the other's output deleted; the best wall time of each counts.
 compare() {
   local input=$1 label=$2
-  local conv="$work/$label-converter" floor="$work/$label-floor"
-  rm -rf "$conv" "$floor" && mkdir -p "$conv"
-  # Warm input for both runs; outputs flushed so neither pays for the other's.
   find "$input" -type f -exec cat {} + >/dev/null
-  sync
-  read -r cw cu cs cm < <(cd "$conv" && timed "$work/$label-converter" "$bin/Sorvane.CLI" "$input")
-  sync
-  read -r fw fu fs fm < <(timed "$work/$label-floor" "$bin/bench_floor" "$input" "$conv" "$floor")
-  sync
+  local best_c="" best_f="" peak=0 c f figures
+  for i in $(seq "$runs"); do
+    # $(...) waits for the whole run, clean-up included, before the next starts.
+    figures=$(run_converter "$input" "$work/$label-converter-$i")
+    read -r cw cu cs cm <<<"$figures"
+    figures=$(run_floor "$input" "$work/$label-converter-$i.sizes" "$work/$label-floor-$i")
+    read -r fw fu fs fm <<<"$figures"
+    sort "$work/$label-converter-$i.sizes" | cmp -s - "$work/$label-floor-$i.sizes" ||
+      { echo "the floor's output files differ in number or size from the converter's" >&2; exit 1; }
+    printf '  run %d: converter %6.2f s (user %6.2f, sys %6.2f, peak %6.1f MiB)   floor %6.2f s (user %5.2f, sys %6.2f)\n' \
+      "$i" "$cw" "$cu" "$cs" "$(awk -v m="$cm" 'BEGIN {print m / 1024}')" "$fw" "$fu" "$fs"
+    c="$cw $cu $cs"; f="$fw $fu $fs"
+    if [ -z "$best_c" ] || awk -v a="$cw" -v b="${best_c%% *}" 'BEGIN {exit !(a < b)}'; then best_c=$c; fi
+    if [ -z "$best_f" ] || awk -v a="$fw" -v b="${best_f%% *}" 'BEGIN {exit !(a < b)}'; then best_f=$f; fi
+    [ "$cm" -gt "$peak" ] && peak=$cm
+  done
 
-  local meshes casts conv_bytes floor_bytes
-  meshes=$(grep -c '\.binfbx$' "$work/$label-converter.out" || true)
-  casts=$(find "$conv" -name '*.cast' | wc -l)
-  conv_bytes=$(find "$conv" -name '*.cast' -printf '%s\n' | awk '{s += $1} END {printf "%d\n", s}')
-  floor_bytes=$(find "$floor" -name '*.cast' -printf '%s\n' | awk '{s += $1} END {printf "%d\n", s}')
-  if [ "$conv_bytes" != "$floor_bytes" ]; then
-    echo "output mismatch: converter wrote $conv_bytes bytes, floor $floor_bytes" >&2
-    exit 1
-  fi
-  echo "$label: $(cat "$input/.summary")"
-  echo "  meshes converted: $casts of $meshes, output $((conv_bytes / 1048576)) MiB"
-  awk -v cw="$cw" -v cu="$cu" -v cs="$cs" -v cm="$cm" -v fw="$fw" -v fu="$fu" -v fs="$fs" -v fm="$fm" 'BEGIN {
-    printf "  converter: wall %7.2f s  user %7.2f s  sys %6.2f s  peak %7.1f MiB\n", cw, cu, cs, cm / 1024
-    printf "  floor:     wall %7.2f s  user %7.2f s  sys %6.2f s  peak %7.1f MiB\n", fw, fu, fs, fm / 1024
+  local meshes casts bytes
+  meshes=$(grep -c '\.binfbx$' "$work/$label-converter-1.out" || true)
+  casts=$(wc -l <"$work/$label-converter-1.sizes")
+  bytes=$(awk -F'\t' '{s += $2} END {printf "%d\n", s}' "$work/$label-converter-1.sizes")
+  echo "  meshes converted: $casts of $meshes, output $((bytes / 1048576)) MiB"
+  read -r cw cu cs <<<"$best_c"
+  read -r fw fu fs <<<"$best_f"
+  awk -v cw="$cw" -v cu="$cu" -v cs="$cs" -v cm="$peak" -v fw="$fw" -v fu="$fu" -v fs="$fs" 'BEGIN {
+    printf "  best converter: wall %7.2f s  user %7.2f s  sys %6.2f s  peak memory %7.1f MiB\n", cw, cu, cs, cm / 1024
+    printf "  best floor:     wall %7.2f s  user %7.2f s  sys %6.2f s\n", fw, fu, fs
     printf "  ratio converter / floor: wall %.2f  cpu %.2f\n", cw / fw, (cu + cs) / (fu + fs)
   }'
-  [ "$keep" = 1 ] || rm -rf "$conv" "$floor"
-  last_figures="$cw $cm $fw"
+  last_figures="$cw $peak $fw"
 }
 
 set1=$(generate "$mib" "$tables")
+echo "set-${mib}mib: $(cat "$set1/.summary")"
 compare "$set1" "set-${mib}mib"
 read -r w1 m1 f1 <<<"$last_figures"
 
 if [ "$scale" = 1 ]; then
   set2=$(generate $((mib * 2)) $((tables * 2)))
+  echo "set-$((mib * 2))mib: $(cat "$set2/.summary")"
   compare "$set2" "set-$((mib * 2))mib"
   read -r w2 m2 f2 <<<"$last_figures"
   awk -v w1="$w1" -v w2="$w2" -v m1="$m1" -v m2="$m2" -v f1="$f1" -v f2="$f2" 'BEGIN {
