@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -79,7 +80,11 @@ class PartBuilder {
 public:
     PartBuilder(const MeshBody& body, const MeshBuffers& buffers, const AssetParsers::MeshPart& part,
                 Ostrel::IO::SpanReader& indices, Model& model)
-        : body_(body), part_(part), indices_(indices), remap_(part.VertexCount, NamableIndices(part, indices)) {
+        : body_(body),
+          part_(part),
+          indices_(indices),
+          indexBytes_(buffers.Index),
+          remap_(part.VertexCount, NamableIndices(part, indices)) {
         mesh_ = std::make_unique<Mesh>();
         position_.emplace(ReaderFor(part, FirstOfUsage(part, 0), buffers));
         normal_.emplace(ReaderFor(part, FirstOfUsage(part, 1), buffers));
@@ -100,6 +105,16 @@ public:
     }
 
     std::unique_ptr<Mesh> Build() {
+        // Each store is sized once for the vertices the part will emit, instead
+        // of doubling its way there (the influence store holds 16 slots a vertex).
+        const std::int32_t planned = PlannedVertexCount();
+        mesh_->Faces.SetCapacity(CompleteTriangles());
+        if (planned > 0) {
+            mesh_->Positions.SetCapacity(planned);
+            mesh_->Normals.SetCapacity(planned);
+            mesh_->UVLayers.SetCapacity(planned);
+            if (!weights_.empty()) mesh_->Influences.SetCapacity(planned);
+        }
         for (std::int32_t face = 0; face < part_.FaceCount; ++face) {
             std::array<std::int64_t, 3> corner;
             for (std::int64_t& index : corner) index = ReadIndex();
@@ -121,6 +136,59 @@ private:
         const std::int64_t width = part.IndexSize == 4 ? 4 : 2;
         const std::int64_t available = (std::int64_t{indices.Length()} - indices.Position()) / width;
         return std::clamp<std::int64_t>(std::int64_t{part.FaceCount} * 3, 0, available);
+    }
+
+    // The triangles of the part that the index buffer holds in full.
+    std::int32_t CompleteTriangles() const {
+        if (part_.FaceCount <= 0) return 0;
+        const std::int64_t width = part_.IndexSize == 4 ? 4 : 2;
+        const std::int64_t available = std::max(indices_.Length() - indices_.Position(), 0);
+        return static_cast<std::int32_t>(std::min<std::int64_t>(part_.FaceCount, available / width / 3));
+    }
+
+    // The number of vertices Build() emits when nothing fails: a dry run of
+    // its remapping over the complete triangles left in the index buffer. It
+    // stops at the first index that Build() would refuse, or whose position
+    // lies outside its vertex buffer, so the count is backed by both buffers'
+    // bytes. It never throws.
+    std::int32_t PlannedVertexCount() const {
+        const auto triangles = static_cast<std::size_t>(CompleteTriangles());
+        if (part_.VertexCount <= 0 || triangles == 0) return 0;
+        // Only where the remap is a table: a larger claim is not worth a bitmap.
+        if (static_cast<std::int64_t>(part_.VertexCount) > 3 * static_cast<std::int64_t>(triangles) + 1024) return 0;
+        const std::size_t width = part_.IndexSize == 4 ? 4 : 2;
+        const auto positionBytes = static_cast<std::int64_t>(position_->Buffer().size());
+        const std::int64_t stride = position_->Stride();
+        const std::int64_t offset = position_->Attribute().Offset;
+        std::vector<bool> emitted(static_cast<std::size_t>(part_.VertexCount));
+        const std::uint8_t* cursor = indexBytes_.data() + indices_.Position();
+        std::int32_t count = 0;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            std::array<std::int64_t, 3> corner;
+            for (std::int64_t& index : corner) {
+                if (width == 4) {
+                    std::int32_t value;
+                    std::memcpy(&value, cursor, 4);
+                    index = value;
+                } else {
+                    std::uint16_t value;
+                    std::memcpy(&value, cursor, 2);
+                    index = value;
+                }
+                cursor += width;
+                if (index < 0 || index >= part_.VertexCount) return count;
+                const std::int64_t start = index * stride + offset;
+                if (start < 0 || start >= positionBytes) return count;
+            }
+            std::array<bool, 3> seen;
+            for (int c = 0; c < 3; ++c) seen[c] = emitted[static_cast<std::size_t>(corner[c])];
+            for (int c = 0; c < 3; ++c) {
+                if (seen[c]) continue;
+                emitted[static_cast<std::size_t>(corner[c])] = true;
+                ++count;
+            }
+        }
+        return count;
     }
 
     std::int64_t ReadIndex() {
@@ -169,6 +237,7 @@ private:
     const MeshBody& body_;
     const AssetParsers::MeshPart& part_;
     Ostrel::IO::SpanReader& indices_;
+    std::span<const std::uint8_t> indexBytes_;
     VertexRemap remap_;
     std::unique_ptr<Mesh> mesh_;
     std::optional<MeshResourceAttribute> position_, normal_, uv_;
