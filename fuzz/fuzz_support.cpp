@@ -5,6 +5,7 @@
 #include "export/translator_factory.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<Target, 6> AllTargets = {{
+constexpr std::array<Target, 7> AllTargets = {{
     {"mount_toc", &MountToc},
+    {"convert", &Convert},
     {"unpack_buffer_info", &UnpackBufferInfo},
     {"metadata", &Metadata},
     {"mesh_metadata", &MeshMetadata},
@@ -56,9 +58,7 @@ void Run(TargetFunction target, Input input) {
     try {
         target(input);
     } catch (const Platform::Exception& error) {
-        // A refused input: the driver would print its message and go on.
-        static const bool verbose = std::getenv("SORVANE_FUZZ_VERBOSE") != nullptr;
-        if (verbose) std::fprintf(stderr, "refused: %s\n", error.Message().c_str());
+        Refused(error);
     }
 }
 
@@ -90,6 +90,11 @@ void SaveToMemory(Ostrel::Graphics3D::Model& model) {
     factory.WithDefaultTranslators();
     Platform::MemoryStream stream;
     factory.Save(stream, "fuzz.cast", model);
+}
+
+void Refused(const Platform::Exception& error) {
+    static const bool verbose = std::getenv("SORVANE_FUZZ_VERBOSE") != nullptr;
+    if (verbose) std::fprintf(stderr, "refused: %s\n", error.Message().c_str());
 }
 
 void Fail(const char* what) {

@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_targets.h"
 #include "io/virtual_file.h"
+#include "platform/errors.h"
 #include "platform/stream.h"
 #include "scene/model.h"
 
@@ -33,6 +34,10 @@ void WriteFile(const std::string& path, Input content);
 
 // Writes the model through the Cast translator into a memory stream.
 void SaveToMemory(Ostrel::Graphics3D::Model& model);
+
+// Notes an input the system refused with this error (printed when the
+// environment sets SORVANE_FUZZ_VERBOSE).
+void Refused(const Platform::Exception& error);
 
 // Aborts with a message: an invariant of a parser does not hold.
 [[noreturn]] void Fail(const char* what);

@@ -16,6 +16,9 @@ using TargetFunction = void (*)(Input);
 // that every reference of the table is pointed at. Mounts, walks the tree and
 // reads every file and its metadata records.
 void MountToc(Input input);
+// Input: as for MountToc. Mounts, then converts every "*.binfbx" of the tree
+// as the driver does, into a scratch working directory.
+void Convert(Input input);
 // Input: a buffer record list, decoded record after record.
 void UnpackBufferInfo(Input input);
 // Input: a metadata block, searched for "r::ResourceMetadata" and

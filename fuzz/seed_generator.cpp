@@ -134,7 +134,9 @@ SkeletonResourceLayout ThreeBones() {
 }
 
 void WriteMountSeeds(const fs::path& root) {
+    // Mounting and converting take the same archives.
     const Corpus corpus(root, "mount_toc");
+    const Corpus convert(root, "convert");
     const auto archive = [&](const std::string& name, auto&& fill, auto&& image) {
         const TempDirectory directory;
         ArchiveBuilder builder(directory.Path(), "fuzz.rmdtoc");
@@ -143,7 +145,9 @@ void WriteMountSeeds(const fs::path& root) {
         TocImage toc = builder.Image();
         image(toc);
         builder.Write(toc);
-        corpus.Add(name, Prefixed(ReadAll(builder.TocPath()), ReadAll(builder.PackPath(pack))));
+        const Platform::Bytes input = Prefixed(ReadAll(builder.TocPath()), ReadAll(builder.PackPath(pack)));
+        corpus.Add(name, input);
+        convert.Add(name, input);
     };
     const auto asIs = [](TocImage&) {};
 

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-all_targets=(mount_toc unpack_buffer_info metadata mesh_metadata mesh_body skeleton)
+all_targets=(mount_toc convert unpack_buffer_info metadata mesh_metadata mesh_body skeleton)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 jobs=${FUZZ_JOBS:-4}
@@ -37,7 +37,7 @@ run_target() {
   mkdir -p "$corpus" "$findings"
   [ -f "$dictionary" ] && options+=("-dict=$dictionary")
   # A table of contents starts with a 4096-byte header block.
-  [ "$target" = mount_toc ] && options+=("-max_len=16384")
+  case $target in mount_toc | convert) options+=("-max_len=16384") ;; esac
   # A smaller quarantine, and no timed release of freed memory, keep the
   # sanitizer's housekeeping from stalling one input past the 1-second limit
   # on a busy machine.
@@ -58,6 +58,10 @@ for target in "${targets[@]}"; do
   fi
 done
 wait
+# An input that crashed or hung leaves its process's scratch files behind.
+for scratch in /dev/shm/sorvane-fuzz-* "${TMPDIR:-/tmp}"/sorvane-fuzz-*; do
+  [ -d "$scratch" ] && ! kill -0 "${scratch##*-}" 2>/dev/null && rm -rf "$scratch"
+done
 
 # A finding counts when it reproduces on its own under the same limits: a
 # crash always does, while a timeout that a busy machine or the sanitizer's
