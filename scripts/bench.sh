@@ -5,7 +5,7 @@
 # reports both wall times, their ratio and the converter's peak memory. --scale repeats
 # the comparison on a set twice as large to check that the cost stays linear.
 #
-#   bash scripts/bench.sh [--mib N] [--tables N] [--runs N] [--scale] [--micro] [--keep]
+#   bash scripts/bench.sh [--mib N] [--tables N] [--runs N] [--scale] [--micro] [--keep] [--out DIR]
 #
 # --mib N     decompressed content of the set, in MiB (default 1024; 16 for a smoke run)
 # --tables N  tables of contents in the set (default 4)
@@ -13,6 +13,8 @@
 # --scale     also run on a set of 2 x N MiB and 2 x the tables, and report the growth
 # --micro     also run the Google Benchmark micro-benchmarks of the hot paths
 # --keep      keep the output trees (they are several times larger than the input)
+# --out DIR   write the output trees below DIR (default: the build directory); a
+#             directory in memory such as /dev/shm takes disk write-back out of both timings
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,6 +25,7 @@ scale=0
 runs=2
 micro=0
 keep=0
+out_root=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --mib) mib=$2; shift 2 ;;
@@ -31,6 +34,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --micro) micro=1; shift ;;
     --keep) keep=1; shift ;;
+    --out) out_root=$2; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -43,7 +47,8 @@ targets=(sorvane_cli bench_generate bench_floor)
 cmake --build "$build" -j "${BENCH_JOBS:-4}" --target "${targets[@]}" >/dev/null
 bin="$root/$build/bin"
 work="$root/$build/runs"
-mkdir -p "$work"
+outputs=${out_root:-$work}
+mkdir -p "$work" "$outputs"
 
 # The set is generated once per size and kept: generation is not what is timed.
 generate() {
@@ -66,7 +71,7 @@ timed() {
 # One timed converter run on a set into its own empty directory; leaves the
 # list of output sizes that the floor writes to match.
 run_converter() {
-  local input=$1 log=$2 out="$work/converter-out"
+  local input=$1 log=$2 out="$outputs/converter-out"
   rm -rf "$out" && mkdir -p "$out" && sync
   (cd "$out" && timed "$log" "$bin/Sorvane.CLI" "$input")
   find "$out" -name '*.cast' -printf '%P\t%s\n' >"$log.sizes"
@@ -74,7 +79,7 @@ run_converter() {
 }
 
 run_floor() {
-  local input=$1 sizes=$2 log=$3 out="$work/floor-out"
+  local input=$1 sizes=$2 log=$3 out="$outputs/floor-out"
   rm -rf "$out" && sync
   timed "$log" "$bin/bench_floor" "$input" "$sizes" "$out"
   find "$out" -name '*.cast' -printf '%P\t%s\n' | sort >"$log.sizes"
@@ -106,7 +111,7 @@ compare() {
   local meshes casts bytes
   meshes=$(grep -c '\.binfbx$' "$work/$label-converter-1.out" || true)
   casts=$(wc -l <"$work/$label-converter-1.sizes")
-  bytes=$(awk -F'\t' '{s += $2} END {printf "%d\n", s}' "$work/$label-converter-1.sizes")
+  bytes=$(awk -F'\t' '{s += $2} END {printf "%.0f\n", s}' "$work/$label-converter-1.sizes")
   echo "  meshes converted: $casts of $meshes, output $((bytes / 1048576)) MiB"
   read -r cw cu cs <<<"$best_c"
   read -r fw fu fs <<<"$best_f"
