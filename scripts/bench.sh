@@ -120,22 +120,22 @@ compare() {
     printf "  best floor:     wall %7.2f s  user %7.2f s  sys %6.2f s\n", fw, fu, fs
     printf "  ratio converter / floor: wall %.2f  cpu %.2f\n", cw / fw, (cu + cs) / (fu + fs)
   }'
-  last_figures="$cw $peak $fw"
+  last_figures="$cw $peak $fw $cu"
 }
 
 set1=$(generate "$mib" "$tables")
 echo "set-${mib}mib: $(cat "$set1/.summary")"
 compare "$set1" "set-${mib}mib"
-read -r w1 m1 f1 <<<"$last_figures"
+read -r w1 m1 f1 u1 <<<"$last_figures"
 
 if [ "$scale" = 1 ]; then
   set2=$(generate $((mib * 2)) $((tables * 2)))
   echo "set-$((mib * 2))mib: $(cat "$set2/.summary")"
   compare "$set2" "set-$((mib * 2))mib"
-  read -r w2 m2 f2 <<<"$last_figures"
-  awk -v w1="$w1" -v w2="$w2" -v m1="$m1" -v m2="$m2" -v f1="$f1" -v f2="$f2" 'BEGIN {
-    printf "scaling, twice the input: converter time x%.2f, floor time x%.2f, converter peak memory x%.2f\n",
-      w2 / w1, f2 / f1, m2 / m1
+  read -r w2 m2 f2 u2 <<<"$last_figures"
+  awk -v w1="$w1" -v w2="$w2" -v m1="$m1" -v m2="$m2" -v f1="$f1" -v f2="$f2" -v u1="$u1" -v u2="$u2" 'BEGIN {
+    printf "scaling, twice the input: converter wall x%.2f (user x%.2f), floor wall x%.2f, converter peak memory x%.2f\n",
+      w2 / w1, u2 / u1, f2 / f1, m2 / m1
   }'
 fi
 

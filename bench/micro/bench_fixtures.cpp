@@ -3,10 +3,18 @@
 #include "micro/bench_fixtures.h"
 
 #include "platform/binary_io.h"
+#include "platform/memory.h"
 #include "resources/mesh_metadata.h"
 #include "resources/model_building.h"
 
 namespace Sorvane::Bench {
+namespace {
+
+// The converter keeps freed memory from its first line on; so do the
+// benchmarks, or every iteration would time fresh pages faulting in.
+const bool heapKept = (Platform::KeepFreedMemory(), true);
+
+}  // namespace
 
 ReadMesh MakeReadMesh(std::int32_t vertices, bool skinned) {
     Random random(7);
