@@ -160,7 +160,7 @@ private:
         const auto positionBytes = static_cast<std::int64_t>(position_->Buffer().size());
         const std::int64_t stride = position_->Stride();
         const std::int64_t offset = position_->Attribute().Offset;
-        std::vector<bool> emitted(static_cast<std::size_t>(part_.VertexCount));
+        std::vector<std::uint8_t> emitted(static_cast<std::size_t>(part_.VertexCount));
         const std::uint8_t* cursor = indexBytes_.data() + indices_.Position();
         std::int32_t count = 0;
         for (std::size_t t = 0; t < triangles; ++t) {
@@ -180,11 +180,11 @@ private:
                 const std::int64_t start = index * stride + offset;
                 if (start < 0 || start >= positionBytes) return count;
             }
-            std::array<bool, 3> seen;
+            std::array<std::uint8_t, 3> seen;
             for (int c = 0; c < 3; ++c) seen[c] = emitted[static_cast<std::size_t>(corner[c])];
             for (int c = 0; c < 3; ++c) {
                 if (seen[c]) continue;
-                emitted[static_cast<std::size_t>(corner[c])] = true;
+                emitted[static_cast<std::size_t>(corner[c])] = 1;
                 ++count;
             }
         }
