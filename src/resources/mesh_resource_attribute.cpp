@@ -40,14 +40,76 @@ private:
     std::size_t used_ = 0;
 };
 
+// `count` little-endian components of T from the front of bytes, which must hold them.
+template <typename T>
+void LoadComponents(const std::uint8_t* bytes, std::size_t count, std::array<double, 4>& current) {
+    for (std::size_t c = 0; c < count; ++c) {
+        T value;
+        std::memcpy(&value, bytes + c * sizeof(T), sizeof(T));
+        current[c] = static_cast<double>(value);
+    }
+}
+
 }  // namespace
+
+bool MeshResourceAttribute::ReadWhole(std::span<const std::uint8_t> bytes) {
+    // Bytes a type's components span; 0 for the types that are not decoded.
+    static constexpr std::array<std::uint8_t, 17> spans = {4, 8, 12, 16, 4, 4, 0, 4, 8, 0, 0, 0, 0, 8, 0, 4, 0};
+    const std::int32_t type = attribute_.Type;
+    if (type < 0 || static_cast<std::size_t>(type) >= spans.size()) return false;
+    const std::size_t needed = spans[static_cast<std::size_t>(type)];
+    if (needed == 0 || bytes.size() < needed) return false;
+    const std::uint8_t* data = bytes.data();
+    switch (type) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        componentCount_ = type + 1;
+        LoadComponents<float>(data, static_cast<std::size_t>(type + 1), current_);
+        return true;
+    case 4:
+        componentCount_ = 4;
+        current_ = {static_cast<double>(static_cast<float>(data[2]) / 255.0f),
+                    static_cast<double>(static_cast<float>(data[1]) / 255.0f),
+                    static_cast<double>(static_cast<float>(data[0]) / 255.0f),
+                    static_cast<double>(static_cast<float>(data[3]) / 255.0f)};
+        return true;
+    case 5:
+        componentCount_ = 4;
+        current_ = {static_cast<double>(data[0]), static_cast<double>(data[1]), static_cast<double>(data[2]),
+                    static_cast<double>(data[3])};
+        return true;
+    case 7:
+        componentCount_ = 2;
+        LoadComponents<std::int16_t>(data, 2, current_);
+        return true;
+    case 8:
+        componentCount_ = 4;
+        LoadComponents<std::int16_t>(data, 4, current_);
+        return true;
+    case 13:
+        componentCount_ = 4;
+        LoadComponents<std::uint16_t>(data, 4, current_);
+        return true;
+    case 15:
+        componentCount_ = 1;
+        LoadComponents<std::uint32_t>(data, 1, current_);
+        return true;
+    default:
+        return false;
+    }
+}
 
 void MeshResourceAttribute::Read(std::int32_t index) {
     const std::int32_t start = WrapAdd(WrapMul(index, stride_), attribute_.Offset);
     if (start < 0 || static_cast<std::size_t>(start) > buffer_.size()) {
         throw Platform::ArgumentOutOfRangeException();
     }
-    ComponentCursor cursor(buffer_.subspan(static_cast<std::size_t>(start)));
+    const std::span<const std::uint8_t> bytes = buffer_.subspan(static_cast<std::size_t>(start));
+    // The common case: every component present, read without a check each.
+    if (ReadWhole(bytes)) return;
+    ComponentCursor cursor(bytes);
 
     // Each component is stored as soon as it is decoded: a failing read
     // leaves the earlier ones in place.

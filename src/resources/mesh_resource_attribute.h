@@ -62,6 +62,9 @@ public:
 
 private:
     AttributeLanes ReadLanes(std::int32_t index);
+    // Decodes the attribute from the front of bytes when they hold all of its
+    // components and its type is decoded; false leaves everything unchanged.
+    bool ReadWhole(std::span<const std::uint8_t> bytes);
 
     std::span<const std::uint8_t> buffer_;
     AssetParsers::MeshAttribute attribute_;
