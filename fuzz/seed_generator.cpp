@@ -5,6 +5,7 @@
 #include "support/resource_builder.h"
 #include "support/temp_directory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -41,8 +42,10 @@ Platform::Bytes ReadAll(const std::string& path) {
 Platform::Bytes Prefixed(const Platform::Bytes& first, const Platform::Bytes& second) {
     Platform::Bytes bytes;
     LittleEndian::Append(bytes, static_cast<std::uint32_t>(first.size()));
-    bytes.insert(bytes.end(), first.begin(), first.end());
-    bytes.insert(bytes.end(), second.begin(), second.end());
+    const std::size_t at = bytes.size();
+    bytes.resize(at + first.size() + second.size());
+    std::copy(first.begin(), first.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(second.begin(), second.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + first.size()));
     return bytes;
 }
 

@@ -17,7 +17,7 @@ public:
     ByteBuilder& Le(T value) {
         std::uint8_t raw[sizeof(T)];
         std::memcpy(raw, &value, sizeof(T));
-        bytes_.insert(bytes_.end(), raw, raw + sizeof(T));
+        Append(raw, sizeof(T));
         return *this;
     }
     ByteBuilder& U8(std::uint8_t v) { return Le(v); }
@@ -30,7 +30,7 @@ public:
     ByteBuilder& V4(float x, float y, float z, float w) { return F32(x).F32(y).F32(z).F32(w); }
     // The bytes as they are, no terminator.
     ByteBuilder& Raw(std::string_view bytes) {
-        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        Append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         return *this;
     }
     // The bytes and one zero byte.
@@ -44,6 +44,14 @@ public:
     std::size_t Size() const { return bytes_.size(); }
 
 private:
+    // resize + memcpy rather than insert: GCC 12 misreads small inserts at -O2.
+    void Append(const std::uint8_t* data, std::size_t count) {
+        if (count == 0) return;
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + count);
+        std::memcpy(bytes_.data() + at, data, count);
+    }
+
     Platform::Bytes bytes_;
 };
 
