@@ -7,8 +7,10 @@
 #include "cast/cast_property_map.h"
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,18 @@ public:
         requires std::convertible_to<std::ranges::range_reference_t<R>, T>
     CastArrayProperty<T>& AddArray(std::u16string name, R&& values) {
         return Properties.Set(std::move(name), std::make_unique<CastArrayProperty<T>>(std::forward<R>(values)));
+    }
+
+    // Values read in place when the tree is written, from memory that must
+    // outlive the node: a span of T, or count elements stride bytes apart.
+    template <CastElement T>
+    CastBorrowedArrayProperty<T>& BorrowArray(std::u16string name, std::span<const T> values) {
+        return Properties.Set(std::move(name), std::make_unique<CastBorrowedArrayProperty<T>>(values));
+    }
+    template <CastElement T>
+    CastBorrowedArrayProperty<T>& BorrowArray(std::u16string name, const std::byte* data, std::size_t count,
+                                              std::size_t stride) {
+        return Properties.Set(std::move(name), std::make_unique<CastBorrowedArrayProperty<T>>(data, count, stride));
     }
 
     // The text stored under name. KeyNotFoundException when name is absent,

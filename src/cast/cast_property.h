@@ -8,8 +8,11 @@
 #include "platform/errors.h"
 
 #include <concepts>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,6 +120,48 @@ public:
     std::u16string ToString() const override { return ArrayPropertyText(ElementIdentifier<T>); }
 
     std::vector<T> Values;
+};
+
+// A list of T read in place from memory owned elsewhere, which must outlive
+// the property: Count elements, the first at Data, each Stride bytes after the
+// one before. The writer takes a model's arrays, or one field of each of their
+// records, through it without copying them into the tree first. Announced and
+// written exactly as a CastArrayProperty<T> holding the same values.
+template <CastElement T>
+class CastBorrowedArrayProperty final : public CastProperty {
+public:
+    // count elements from data on, stride bytes apart.
+    CastBorrowedArrayProperty(const std::byte* data, std::size_t count, std::size_t stride)
+        : data_(count == 0 ? nullptr : data), count_(count), stride_(stride) {
+        if (count != 0 && data == nullptr) throw Platform::ArgumentNullException("data");
+    }
+    explicit CastBorrowedArrayProperty(std::span<const T> values)
+        : CastBorrowedArrayProperty(reinterpret_cast<const std::byte*>(values.data()), values.size(), sizeof(T)) {}
+
+    CastPropertyIdentifier Identifier() const override { return ElementIdentifier<T>; }
+    std::int32_t ValueCount() const override { return static_cast<std::int32_t>(count_); }
+    std::int32_t DataSize() const override {
+        return Ostrel::Numerics::WrapMul(ValueCount(), std::int32_t{sizeof(T)});
+    }
+    std::int64_t DataSize64() const override { return static_cast<std::int64_t>(count_ * sizeof(T)); }
+    std::u16string ToString() const override { return ArrayPropertyText(ElementIdentifier<T>); }
+
+    const std::byte* Data() const noexcept { return data_; }
+    std::size_t Count() const noexcept { return count_; }
+    std::size_t Stride() const noexcept { return stride_; }
+    // The elements lie back to back, so their bytes are the written bytes.
+    bool Contiguous() const noexcept { return stride_ == sizeof(T); }
+    // Element index; index must be below Count.
+    T operator[](std::size_t index) const noexcept {
+        T value;
+        std::memcpy(&value, data_ + index * stride_, sizeof(T));
+        return value;
+    }
+
+private:
+    const std::byte* data_;
+    std::size_t count_;
+    std::size_t stride_;
 };
 
 }  // namespace Druvo

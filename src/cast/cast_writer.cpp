@@ -6,7 +6,11 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
@@ -18,12 +22,42 @@ namespace {
 constexpr std::uint32_t Magic = 0x74736163;  // "cast"
 constexpr std::uint32_t Version = 1;
 
+void CheckValueBytes(std::uint64_t bytes) {
+    if (bytes > std::uint64_t{std::numeric_limits<std::int32_t>::max()}) throw Platform::OverflowException();
+}
+
+// Elements spread over their records are gathered a block at a time, so the
+// buffered writer sees a few large copies instead of one call per element.
+template <CastElement T>
+void WriteBorrowed(Platform::BinaryWriter& writer, const CastBorrowedArrayProperty<T>& array) {
+    CheckValueBytes(std::uint64_t{array.Count()} * sizeof(T));
+    if (array.Count() == 0) return;
+    if (array.Contiguous()) {
+        writer.WriteBytes(std::span(reinterpret_cast<const std::uint8_t*>(array.Data()), array.Count() * sizeof(T)));
+        return;
+    }
+    constexpr std::size_t BlockElements = 4096 / sizeof(T);
+    std::array<std::uint8_t, BlockElements * sizeof(T)> block;
+    for (std::size_t done = 0; done < array.Count();) {
+        const std::size_t n = std::min(BlockElements, array.Count() - done);
+        const std::byte* source = array.Data() + done * array.Stride();
+        for (std::size_t i = 0; i < n; ++i)
+            std::memcpy(block.data() + i * sizeof(T), source + i * array.Stride(), sizeof(T));
+        writer.WriteBytes(std::span(block.data(), n * sizeof(T)));
+        done += n;
+    }
+}
+
 template <CastElement T>
 void WriteValues(Platform::BinaryWriter& writer, const CastProperty& property) {
     const auto* array = dynamic_cast<const CastArrayProperty<T>*>(&property);
-    if (!array) throw Platform::InvalidCastException();
+    if (!array) {
+        const auto* borrowed = dynamic_cast<const CastBorrowedArrayProperty<T>*>(&property);
+        if (!borrowed) throw Platform::InvalidCastException();
+        return WriteBorrowed(writer, *borrowed);
+    }
     const std::uint64_t bytes = std::uint64_t{array->Values.size()} * sizeof(T);
-    if (bytes > std::uint64_t{std::numeric_limits<std::int32_t>::max()}) throw Platform::OverflowException();
+    CheckValueBytes(bytes);
     // An empty vector may have no storage at all; memcpy must not see its null data().
     if (bytes == 0) return;
     writer.WriteBytes(std::span(reinterpret_cast<const std::uint8_t*>(array->Values.data()), bytes));

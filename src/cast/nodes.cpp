@@ -16,4 +16,9 @@ CastArrayProperty<Ostrel::Vector2>& MeshNode::AddUVLayer(std::int32_t layer) {
     return AddArray<Ostrel::Vector2>(u"u" + Platform::Text::ToText(layer));
 }
 
+CastBorrowedArrayProperty<Ostrel::Vector2>& MeshNode::BorrowUVLayer(std::int32_t layer, const std::byte* data,
+                                                                    std::size_t count, std::size_t stride) {
+    return BorrowArray<Ostrel::Vector2>(u"u" + Platform::Text::ToText(layer), data, count, stride);
+}
+
 }  // namespace Druvo::Nodes

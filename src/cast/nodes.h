@@ -22,6 +22,9 @@ public:
     std::u16string ToString() const override;
     // An empty Vector2 array under "u" + layer in decimal ("u0", "u12").
     CastArrayProperty<Ostrel::Vector2>& AddUVLayer(std::int32_t layer);
+    // The same layer read in place at write time: count Vector2 stride bytes apart.
+    CastBorrowedArrayProperty<Ostrel::Vector2>& BorrowUVLayer(std::int32_t layer, const std::byte* data,
+                                                              std::size_t count, std::size_t stride);
 };
 
 class SkeletonNode final : public CastNode {

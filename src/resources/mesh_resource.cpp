@@ -11,6 +11,7 @@
 #include "resources/skeleton_resource.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 
 namespace Sorvane::Resources {
@@ -45,7 +46,18 @@ void SkipBytes(BinaryReader& reader, std::int32_t count) {
 Platform::Bytes ReadBytes(BinaryReader& reader, std::int32_t count) {
     if (count < 0) throw Platform::ArgumentOutOfRangeException::MustBeNonNegative("count", count);
     // Only what the content holds is allocated, whatever the count claims.
-    Platform::Bytes bytes(static_cast<std::size_t>(std::min<std::int64_t>(count, Remaining(reader))));
+    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(count, Remaining(reader)));
+    // Content in memory is copied straight out of its array: no zero-filled
+    // buffer that the read then overwrites.
+    auto* memory = dynamic_cast<Platform::MemoryStream*>(&reader.BaseStream());
+    if (memory != nullptr && memory->IsOpen()) {
+        if (length == 0) return {};
+        const auto first = memory->Data().begin() + static_cast<std::ptrdiff_t>(memory->Position());
+        Platform::Bytes bytes(first, first + static_cast<std::ptrdiff_t>(length));
+        memory->SetPosition(memory->Position() + static_cast<std::int64_t>(length));
+        return bytes;
+    }
+    Platform::Bytes bytes(length);
     bytes.resize(reader.Read(bytes));
     return bytes;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -139,6 +140,59 @@ TEST(CastWriter, PropertyRecords) {
         EXPECT_EQ(root.DataSize(), size);
         const Expect file = Expect().FileHeader().Node("root", size, 0, 1, 0).Append(c.record.bytes);
         EXPECT_EQ(SaveToBytes(root), file.bytes);
+    }
+}
+
+TEST(CastWriter, BorrowedArraysWriteAsTheirCopies) {
+    struct Pair {
+        std::uint32_t bone;
+        float weight;
+    };
+    // Enough pairs that a field of them is gathered in more than one block.
+    std::vector<Pair> pairs(5000);
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {static_cast<std::uint32_t>(i * 7), 0.5f * float(i)};
+    const std::vector<Vector3> points{{1, 2, 3}, {4, 5, 6}};
+    const std::vector<Vector2> columns{{0, 1}, {2, 3}, {4, 5}, {6, 7}};  // two vertices of two layers
+
+    std::vector<std::uint32_t> bones;
+    std::vector<float> weights;
+    for (const Pair& pair : pairs) {
+        bones.push_back(pair.bone);
+        weights.push_back(pair.weight);
+    }
+    const auto* pairBytes = reinterpret_cast<const std::byte*>(pairs.data());
+    const auto* columnBytes = reinterpret_cast<const std::byte*>(columns.data());
+
+    struct Case {
+        const char* what;
+        std::function<void(CastNode&)> borrow;
+        std::function<void(CastNode&)> copy;
+    };
+    const Case cases[] = {
+        {"contiguous", [&](CastNode& n) { n.BorrowArray<Vector3>(u"vp", points); },
+         [&](CastNode& n) { n.AddArray<Vector3>(u"vp", points); }},
+        {"empty", [](CastNode& n) { n.BorrowArray<float>(u"wv", nullptr, 0, 8); },
+         [](CastNode& n) { n.AddArray<float>(u"wv"); }},
+        {"first field of each record",
+         [&](CastNode& n) { n.BorrowArray<std::uint32_t>(u"wb", pairBytes, pairs.size(), sizeof(Pair)); },
+         [&](CastNode& n) { n.AddArray<std::uint32_t>(u"wb", bones); }},
+        {"second field of each record",
+         [&](CastNode& n) { n.BorrowArray<float>(u"wv", pairBytes + sizeof(std::uint32_t), pairs.size(), sizeof(Pair)); },
+         [&](CastNode& n) { n.AddArray<float>(u"wv", weights); }},
+        {"one column of a layered store",
+         [&](CastNode& n) {
+             n.AddNode<MeshNode>().BorrowUVLayer(1, columnBytes + sizeof(Vector2), 2, 2 * sizeof(Vector2));
+         },
+         [](CastNode& n) { n.AddNode<MeshNode>().AddUVLayer(1).Values = {{2, 3}, {6, 7}}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CastNode borrowed(CastNodeIdentifier::Root);
+        CastNode copied(CastNodeIdentifier::Root);
+        c.borrow(borrowed);
+        c.copy(copied);
+        EXPECT_EQ(borrowed.DataSize(), copied.DataSize());
+        EXPECT_EQ(SaveToBytes(borrowed), SaveToBytes(copied));
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <typeinfo>
@@ -61,49 +62,47 @@ void AddSkeleton(Druvo::Nodes::ModelNode& modelNode, const Skeleton& skeleton) {
 void AddMesh(Druvo::Nodes::ModelNode& modelNode, const Mesh& mesh) {
     auto& meshNode = modelNode.AddNode<Druvo::Nodes::MeshNode>();
 
-    const auto wholeStore = [](const MeshAttributeCollection<Vector3>& store) {
-        return store.Elements().first(static_cast<std::size_t>(store.Count()));
+    // The tree borrows the stores' arrays: the scene outlives the write, and
+    // copying every vertex into the tree first would double the bytes moved.
+    // Only a store's first Count elements are meaningful.
+    const auto wholeStore = [](const auto& store) {
+        return store.Elements().first(static_cast<std::size_t>(std::max(store.Count(), 0)));
     };
-    meshNode.AddArray<Vector3>(u"vp", wholeStore(mesh.Positions));
-    meshNode.AddArray<Vector3>(u"vn", wholeStore(mesh.Normals));
-    meshNode.AddArray<Vector3>(u"vt", wholeStore(mesh.Tangents));
+    meshNode.BorrowArray<Vector3>(u"vp", wholeStore(mesh.Positions));
+    meshNode.BorrowArray<Vector3>(u"vn", wholeStore(mesh.Normals));
+    meshNode.BorrowArray<Vector3>(u"vt", wholeStore(mesh.Tangents));
 
-    // Layer l of vertex v sits at v x Dimension + l: one property per layer.
+    // Layer l of vertex v sits at v x Dimension + l: one property per layer,
+    // each a column of the store.
     const auto& uvs = mesh.UVLayers;
     const std::int32_t layers = uvs.Dimension();
     const std::span<const Vector2> uvElements = uvs.Elements();
     meshNode.AddValue(u"ul", static_cast<std::uint32_t>(layers));
+    const auto uvVertices = static_cast<std::size_t>(std::max(uvs.VertexCount(), 0));
     for (std::int32_t layer = 0; layer < layers; ++layer) {
-        auto& values = meshNode.AddUVLayer(layer).Values;
-        values.reserve(static_cast<std::size_t>(uvs.VertexCount()));
-        for (std::int64_t v = 0; v < uvs.VertexCount(); ++v)
-            values.push_back(uvElements[static_cast<std::size_t>(v * layers + layer)]);
+        const std::byte* first =
+            uvVertices == 0 ? nullptr : std::as_bytes(uvElements.subspan(static_cast<std::size_t>(layer))).data();
+        meshNode.BorrowUVLayer(layer, first, uvVertices, static_cast<std::size_t>(layers) * sizeof(Vector2));
     }
 
-    // The stores' first Count elements are exactly what enumerating them
-    // yields; reading them in place keeps the per-element cost to one copy.
+    // Influences are (bone, weight) pairs: "wb" and "wv" each take one field
+    // of every pair. A bone index goes out as the same 32 bits, unsigned.
     const auto& influences = mesh.Influences;
     meshNode.AddValue(u"mi", static_cast<std::uint32_t>(influences.Dimension()));
-    const std::span<const BoneInfluence> slots =
-        influences.Elements().first(static_cast<std::size_t>(std::max(influences.Count(), 0)));
-    auto& bones = meshNode.AddArray<std::uint32_t>(u"wb").Values;
-    auto& weights = meshNode.AddArray<float>(u"wv").Values;
-    bones.resize(slots.size());
-    weights.resize(slots.size());
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        bones[i] = static_cast<std::uint32_t>(slots[i].Bone);
-        weights[i] = slots[i].Weight;
-    }
+    const std::span<const std::byte> slots = std::as_bytes(wholeStore(influences));
+    const std::size_t slotCount = slots.size() / sizeof(BoneInfluence);
+    const std::byte* slotData = slotCount == 0 ? nullptr : slots.data();
+    meshNode.BorrowArray<std::uint32_t>(u"wb", slotCount == 0 ? nullptr : slotData + offsetof(BoneInfluence, Bone),
+                                        slotCount, sizeof(BoneInfluence));
+    meshNode.BorrowArray<float>(u"wv", slotCount == 0 ? nullptr : slotData + offsetof(BoneInfluence, Weight),
+                                slotCount, sizeof(BoneInfluence));
 
-    const std::span<const Face> faces =
-        mesh.Faces.Elements().first(static_cast<std::size_t>(std::max(mesh.Faces.Count(), 0)));
-    auto& corners = meshNode.AddArray<std::uint32_t>(u"f").Values;
-    corners.resize(3 * faces.size());
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-        corners[3 * i] = static_cast<std::uint32_t>(faces[i].A);
-        corners[3 * i + 1] = static_cast<std::uint32_t>(faces[i].B);
-        corners[3 * i + 2] = static_cast<std::uint32_t>(faces[i].C);
-    }
+    // A face is its three corner indices back to back: exactly the "f" layout.
+    static_assert(sizeof(Face) == 3 * sizeof(std::uint32_t) && offsetof(Face, A) == 0 &&
+                  offsetof(Face, B) == sizeof(std::uint32_t) && offsetof(Face, C) == 2 * sizeof(std::uint32_t));
+    const std::span<const std::byte> faces = std::as_bytes(wholeStore(mesh.Faces));
+    meshNode.BorrowArray<std::uint32_t>(u"f", faces.empty() ? nullptr : faces.data(),
+                                        faces.size() / sizeof(std::uint32_t), sizeof(std::uint32_t));
 
     // The link to the material node is the hash of the first material's name.
     if (mesh.Materials.empty()) throw Platform::ArgumentOutOfRangeException::ListIndex();
