@@ -7,11 +7,11 @@
 #include "platform/text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -26,8 +26,11 @@ void CheckValueBytes(std::uint64_t bytes) {
     if (bytes > std::uint64_t{std::numeric_limits<std::int32_t>::max()}) throw Platform::OverflowException();
 }
 
-// Elements spread over their records are gathered a block at a time, so the
-// buffered writer sees a few large copies instead of one call per element.
+// Elements spread over their records are gathered a block at a time. A block
+// is larger than the writer's own buffer, so it goes to the stream without
+// being copied a second time.
+constexpr std::size_t GatherBytes = 256 * 1024;
+
 template <CastElement T>
 void WriteBorrowed(Platform::BinaryWriter& writer, const CastBorrowedArrayProperty<T>& array) {
     CheckValueBytes(std::uint64_t{array.Count()} * sizeof(T));
@@ -36,14 +39,14 @@ void WriteBorrowed(Platform::BinaryWriter& writer, const CastBorrowedArrayProper
         writer.WriteBytes(std::span(reinterpret_cast<const std::uint8_t*>(array.Data()), array.Count() * sizeof(T)));
         return;
     }
-    constexpr std::size_t BlockElements = 4096 / sizeof(T);
-    std::array<std::uint8_t, BlockElements * sizeof(T)> block;
+    const std::size_t blockElements = std::min(GatherBytes / sizeof(T), array.Count());
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockElements * sizeof(T));
     for (std::size_t done = 0; done < array.Count();) {
-        const std::size_t n = std::min(BlockElements, array.Count() - done);
+        const std::size_t n = std::min(blockElements, array.Count() - done);
         const std::byte* source = array.Data() + done * array.Stride();
         for (std::size_t i = 0; i < n; ++i)
-            std::memcpy(block.data() + i * sizeof(T), source + i * array.Stride(), sizeof(T));
-        writer.WriteBytes(std::span(block.data(), n * sizeof(T)));
+            std::memcpy(block.get() + i * sizeof(T), source + i * array.Stride(), sizeof(T));
+        writer.WriteBytes(std::span(block.get(), n * sizeof(T)));
         done += n;
     }
 }

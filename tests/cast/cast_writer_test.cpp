@@ -149,7 +149,7 @@ TEST(CastWriter, BorrowedArraysWriteAsTheirCopies) {
         float weight;
     };
     // Enough pairs that a field of them is gathered in more than one block.
-    std::vector<Pair> pairs(5000);
+    std::vector<Pair> pairs(70000);
     for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {static_cast<std::uint32_t>(i * 7), 0.5f * float(i)};
     const std::vector<Vector3> points{{1, 2, 3}, {4, 5, 6}};
     const std::vector<Vector2> columns{{0, 1}, {2, 3}, {4, 5}, {6, 7}};  // two vertices of two layers
