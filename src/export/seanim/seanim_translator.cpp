@@ -99,13 +99,6 @@ std::uint8_t AnimationType(std::int32_t transformType) {
 
 }  // namespace
 
-bool SEAnimTranslator::IsValid(const Graphics3DScene& scene, std::span<const std::uint8_t> header,
-                               Platform::Stream* stream, const std::string& path,
-                               const std::optional<std::u16string>& extension) const {
-    if (!extension || Platform::Text::IsEmptyOrWhiteSpace(*extension)) return false;
-    return Graphics3DTranslator::IsValid(scene, header, stream, path, extension);
-}
-
 void SEAnimTranslator::Write(Platform::Stream& stream, const std::string&, const Graphics3DScene& scene) {
     const SkeletonAnimation* animation = scene.GetFirstInstance<SkeletonAnimation>();
     if (animation == nullptr) throw Platform::InvalidDataException();

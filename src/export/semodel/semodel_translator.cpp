@@ -185,13 +185,6 @@ void WriteMaterial(BinaryWriter& writer, const Material& material) {
 
 }  // namespace
 
-bool SEModelTranslator::IsValid(const Graphics3DScene& scene, std::span<const std::uint8_t> header,
-                                Platform::Stream* stream, const std::string& path,
-                                const std::optional<std::u16string>& extension) const {
-    if (!extension || Platform::Text::IsEmptyOrWhiteSpace(*extension)) return false;
-    return Graphics3DTranslator::IsValid(scene, header, stream, path, extension);
-}
-
 void SEModelTranslator::Write(Platform::Stream& stream, const std::string&, const Graphics3DScene& scene) {
     Skeleton* skeleton = nullptr;
     scene.TryGetFirstSkeleton(skeleton);
