@@ -19,10 +19,21 @@ namespace Platform {
 namespace fs = std::filesystem;
 
 namespace {
+// Paths are UTF-8 text everywhere in the program; the system's own path type
+// may be wide (Windows), so convert through char8_t explicitly.
+fs::path ToSystemPath(const std::string& path) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
+std::string FromSystemPath(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 std::string FullPathOf(const std::string& path) {
     std::error_code error;
-    const fs::path absolute = fs::absolute(fs::path(path), error);
-    return error ? path : absolute.string();
+    const fs::path absolute = fs::absolute(ToSystemPath(path), error);
+    return error ? path : FromSystemPath(absolute);
 }
 }  // namespace
 
@@ -49,12 +60,12 @@ void ThrowFileError(int errorNumber, const std::string& path) {
 
 bool IsDirectory(const std::string& path) {
     std::error_code error;
-    return fs::is_directory(fs::path(path), error);
+    return fs::is_directory(ToSystemPath(path), error);
 }
 
 void CreateDirectories(const std::string& path) {
     std::error_code error;
-    fs::create_directories(fs::path(path), error);
+    fs::create_directories(ToSystemPath(path), error);
     if (error) ThrowFileError(error.value(), path);
     if (!IsDirectory(path)) ThrowFileError(EEXIST, path);
 }
@@ -107,7 +118,7 @@ FileListing::FileListing(std::string root, std::string suffix) : suffix_(std::mo
 
 void FileListing::ReadDirectory(const std::string& directory) {
     std::error_code error;
-    fs::directory_iterator it(fs::path(directory.empty() ? "." : directory), error);
+    fs::directory_iterator it(ToSystemPath(directory.empty() ? std::string(".") : directory), error);
     if (error) ThrowFileError(error.value(), directory);
     struct Entry {
         std::u16string key;
@@ -117,7 +128,7 @@ void FileListing::ReadDirectory(const std::string& directory) {
     std::vector<Entry> entries;
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) ThrowFileError(error.value(), directory);
-        const std::string name = it->path().filename().string();
+        const std::string name = FromSystemPath(it->path().filename());
         std::error_code statusError;
         const bool isLink = it->is_symlink(statusError);
         const bool isDirectory = !isLink && it->is_directory(statusError);
@@ -192,7 +203,7 @@ std::optional<std::u16string> ProgramName() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error) return std::nullopt;
-    const std::string name = self.filename().string();
+    const std::string name = FromSystemPath(self.filename());
     if (name.empty()) return std::nullopt;
     return Text::FromUtf8(name);
 #endif

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "files.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,18 @@ namespace Platform {
 namespace {
 
 void ThrowClosed() { throw InvalidOperationException("Cannot access a closed Stream."); }
+
+#ifdef _WIN32
+// fopen takes the ANSI code page on Windows; our paths are UTF-8.
+std::FILE* OpenFile(const std::string& path, const wchar_t* mode) {
+    const std::u16string wide = Text::FromUtf8(path);
+    return _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), mode);
+}
+#define SORVANE_MODE(m) L##m
+#else
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+#define SORVANE_MODE(m) m
+#endif
 
 #ifdef _WIN32
 int SeekTo(std::FILE* file, std::int64_t offset, int origin) { return _fseeki64(file, offset, origin); }
@@ -42,7 +55,7 @@ FileStream::~FileStream() {
 
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, SORVANE_MODE("rb"));
     if (file == nullptr) ThrowFileError(errno, path);
     std::setvbuf(file, nullptr, _IOFBF, 4096);
     return std::unique_ptr<FileStream>(new FileStream(file, path, false));
@@ -50,7 +63,7 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
 
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
-    std::FILE* file = std::fopen(path.c_str(), "w+b");
+    std::FILE* file = OpenFile(path, SORVANE_MODE("w+b"));
     if (file == nullptr) ThrowFileError(errno, path);
     std::setvbuf(file, nullptr, _IOFBF, 4096);
     return std::unique_ptr<FileStream>(new FileStream(file, path, true));
