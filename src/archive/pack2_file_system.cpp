@@ -60,13 +60,6 @@ std::u16string DecodeBodyName(ByteView body, std::int32_t stringOffset, std::int
     return DecodeName(body, Ostrel::Numerics::WrapAdd(stringOffset, nameOffset), length);
 }
 
-// A pack data file's path: an absolute name stands alone, any other is
-// relative to the table's directory.
-std::string PackPath(const std::string& tocDirectory, const std::string& name) {
-    if (!name.empty() && Platform::Path::IsSeparator(name.front())) return name;
-    return Platform::Path::Join(tocDirectory, name);
-}
-
 std::u16string DirectoryName(std::u16string name) {
     for (char16_t& unit : name) {
         if (unit == u'.' || unit == u'\\' || unit == u'/') unit = u'_';
@@ -175,7 +168,8 @@ Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
         const ByteView entry = Record(referenceTable, i, ReferenceRecordSize);
         const std::u16string name = DecodeBodyName(body, header.stringOffset, LoadInt32(entry, ReferenceField::NameOffset),
                                                    LoadInt32(entry, ReferenceField::NameLength));
-        toc.References().emplace_back(PackPath(tocDirectory, Platform::Text::ToUtf8(name)));
+        // An absolute reference name names that file; any other lies beside the table.
+        toc.References().emplace_back(Platform::Path::Combine(tocDirectory, Platform::Text::ToUtf8(name)));
     }
 
     const std::size_t classCount = CountOf(header.classCount);

@@ -89,6 +89,18 @@ std::string Join(std::string_view first, std::string_view second) {
     return joined;
 }
 
+bool IsRooted(std::string_view path) {
+    if (!path.empty() && IsSeparator(path.front())) return true;
+#ifdef _WIN32
+    if (path.size() >= 2 && path[1] == ':') return true;
+#endif
+    return false;
+}
+
+std::string Combine(std::string_view first, std::string_view second) {
+    return IsRooted(second) ? std::string(second) : Join(first, second);
+}
+
 std::string GetDirectoryName(std::string_view path) {
     std::size_t i = path.size();
     while (i > 0 && !IsSeparator(path[i - 1])) --i;

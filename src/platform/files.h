@@ -27,6 +27,10 @@ bool IsSeparator(char c);
 // The first part when the second is empty, the second when the first is, else
 // both with one separator between them (none added after a trailing one).
 std::string Join(std::string_view first, std::string_view second);
+// Whether the path starts at a root ("/x"; on Windows also "\x" and "C:...").
+bool IsRooted(std::string_view path);
+// As Join, except that a rooted second part stands alone.
+std::string Combine(std::string_view first, std::string_view second);
 // Everything before the last separator; "" when there is none.
 std::string GetDirectoryName(std::string_view path);
 std::string GetFileName(std::string_view path);
