@@ -2,7 +2,9 @@
 # Installs what building and testing need, from Debian's packages, when missing.
 set -euo pipefail
 
-packages=(g++ clang cmake ninja-build pkg-config liblz4-dev libicu-dev googletest libgtest-dev libbenchmark-dev)
+# libicu-dev, unicode-data and python3 serve only the checks of the text layer's
+# generated Unicode tables.
+packages=(g++ clang cmake ninja-build pkg-config liblz4-dev libicu-dev unicode-data python3-minimal googletest libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,7 +1,5 @@
 #include "text.h"
 
-#include <unicode/uchar.h>
-
 #include <cstdint>
 
 namespace Platform::Text {
@@ -11,6 +9,19 @@ constexpr char16_t Replacement = 0xFFFD;
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+struct CaseDeltas {
+    std::uint16_t upper;
+    std::uint16_t lower;
+};
+
+// Built from the Unicode Character Database by scripts/generate-unicode-tables.py,
+// so that every build compares and hashes names alike without a run-time library.
+#include "unicode_tables.inc"
+
+std::uint8_t KindOf(char16_t unit) {
+    return CaseBlockKinds[(CaseBlockIndex[unit >> CaseBlockShift] << CaseBlockShift) | (unit & ((1u << CaseBlockShift) - 1))];
+}
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -163,16 +174,12 @@ std::string ToAscii(std::u16string_view text) {
 
 char16_t ToUpperInvariant(char16_t unit) {
     if (unit < 0x80) return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - 32) : unit;
-    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return unit;
-    const UChar32 mapped = u_toupper(static_cast<UChar32>(unit));
-    return mapped < 0x10000 ? static_cast<char16_t>(mapped) : unit;
+    return static_cast<char16_t>(unit + CaseKinds[KindOf(unit)].upper);
 }
 
 char16_t ToLowerInvariant(char16_t unit) {
     if (unit < 0x80) return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 32) : unit;
-    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return unit;
-    const UChar32 mapped = u_tolower(static_cast<UChar32>(unit));
-    return mapped < 0x10000 ? static_cast<char16_t>(mapped) : unit;
+    return static_cast<char16_t>(unit + CaseKinds[KindOf(unit)].lower);
 }
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
@@ -200,7 +207,7 @@ std::size_t HashIgnoreCase(std::u16string_view text) {
 
 bool IsWhiteSpace(char16_t unit) {
     if (unit < 0x80) return unit == u' ' || (unit >= 0x09 && unit <= 0x0D);
-    return u_isUWhiteSpace(static_cast<UChar32>(unit)) != 0;
+    return KindOf(unit) == WhiteSpaceKind;
 }
 
 bool IsEmptyOrWhiteSpace(std::u16string_view text) {
