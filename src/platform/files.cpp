@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -63,7 +66,28 @@ bool IsDirectory(const std::string& path) {
     return fs::is_directory(ToSystemPath(path), error);
 }
 
+namespace {
+// Whether the system would refuse the path for its length alone. Checked
+// before anything is created: creating directories on a path of 100,000
+// levels would otherwise examine every parent before the system says no.
+bool IsTooLongForSystem(const std::string& path) {
+#ifdef _WIN32
+    // Relative paths reach the system as full paths; with long paths
+    // enabled it takes up to 32,767 UTF-16 units.
+    constexpr std::size_t MaxPathUnits = 32767;
+    if (path.size() >= MaxPathUnits * 3) return true;  // no UTF-8 text that long fits
+    std::error_code error;
+    const fs::path full = fs::absolute(ToSystemPath(path), error);
+    return !error && full.native().size() >= MaxPathUnits;
+#else
+    // The kernel takes a path of fewer than PATH_MAX bytes, as given.
+    return path.size() >= PATH_MAX;
+#endif
+}
+}  // namespace
+
 void CreateDirectories(const std::string& path) {
+    if (IsTooLongForSystem(path)) ThrowFileError(ENAMETOOLONG, path);
     std::error_code error;
     fs::create_directories(ToSystemPath(path), error);
     if (error) ThrowFileError(error.value(), path);
@@ -188,17 +212,51 @@ std::optional<std::string> FileListing::Next() {
     return path;
 }
 
-void WriteLine(std::string_view utf8) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fwrite(NewLine.data(), 1, NewLine.size(), stdout);
-    std::fflush(stdout);
+namespace {
+#ifdef _WIN32
+// A console shows UTF-16 as it is, where bytes would pass through its code
+// page and lose every name outside it.
+bool WriteToConsole(std::FILE* stream, std::string_view utf8) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_CHAR || !GetConsoleMode(handle, &mode)) {
+        return false;
+    }
+    std::u16string text = Text::FromUtf8(utf8);
+    text.append(NewLine.begin(), NewLine.end());
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 16384));
+        DWORD written = 0;
+        if (!WriteConsoleW(handle, text.data() + done, chunk, &written, nullptr) || written == 0) break;
+        done += written;
+    }
+    return true;
 }
+#endif
 
-void WriteErrorLine(std::string_view utf8) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-    std::fwrite(NewLine.data(), 1, NewLine.size(), stderr);
-    std::fflush(stderr);
+void WriteLineTo(std::FILE* stream, std::string_view utf8) {
+#ifdef _WIN32
+    // The line end is written as it is: a text-mode stream would add a
+    // second carriage return.
+    static const bool binary = [] {
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+        return true;
+    }();
+    (void)binary;
+    std::fflush(stream);
+    if (WriteToConsole(stream, utf8)) return;
+#endif
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fwrite(NewLine.data(), 1, NewLine.size(), stream);
+    std::fflush(stream);
 }
+}  // namespace
+
+void WriteLine(std::string_view utf8) { WriteLineTo(stdout, utf8); }
+
+void WriteErrorLine(std::string_view utf8) { WriteLineTo(stderr, utf8); }
 
 std::optional<std::u16string> ProgramName() {
 #ifdef _WIN32

@@ -8,20 +8,29 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef _WIN32
+#include <share.h>
+#endif
+
 namespace Platform {
 namespace {
 
 void ThrowClosed() { throw InvalidOperationException("Cannot access a closed Stream."); }
 
+// Reading shares the file with other readers; creating holds it alone.
+enum class Sharing { Reads, None };
+
 #ifdef _WIN32
 // fopen takes the ANSI code page on Windows; our paths are UTF-8.
-std::FILE* OpenFile(const std::string& path, const wchar_t* mode) {
+std::FILE* OpenFile(const std::string& path, const wchar_t* mode, Sharing sharing) {
     const std::u16string wide = Text::FromUtf8(path);
-    return _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), mode);
+    return _wfsopen(reinterpret_cast<const wchar_t*>(wide.c_str()), mode,
+                    sharing == Sharing::Reads ? _SH_DENYWR : _SH_DENYRW);
 }
 #define SORVANE_MODE(m) L##m
 #else
-std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+// POSIX has no sharing modes.
+std::FILE* OpenFile(const std::string& path, const char* mode, Sharing) { return std::fopen(path.c_str(), mode); }
 #define SORVANE_MODE(m) m
 #endif
 
@@ -55,7 +64,7 @@ FileStream::~FileStream() {
 
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
-    std::FILE* file = OpenFile(path, SORVANE_MODE("rb"));
+    std::FILE* file = OpenFile(path, SORVANE_MODE("rb"), Sharing::Reads);
     if (file == nullptr) ThrowFileError(errno, path);
     std::setvbuf(file, nullptr, _IOFBF, 4096);
     return std::unique_ptr<FileStream>(new FileStream(file, path, false));
@@ -63,7 +72,7 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
 
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
-    std::FILE* file = OpenFile(path, SORVANE_MODE("w+b"));
+    std::FILE* file = OpenFile(path, SORVANE_MODE("w+b"), Sharing::None);
     if (file == nullptr) ThrowFileError(errno, path);
     std::setvbuf(file, nullptr, _IOFBF, 4096);
     return std::unique_ptr<FileStream>(new FileStream(file, path, true));

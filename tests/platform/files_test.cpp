@@ -1,0 +1,67 @@
+// Real files: directories refused for a path too long before any is created,
+// and the sharing each kind of open grants other openers.
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/stream.h"
+#include "support/temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using Sorvane::Testing::TempDirectory;
+namespace fs = std::filesystem;
+
+// Longer than any path the system takes, though each name is short.
+std::string TooLongPath(const std::string& base) {
+    std::string path = base;
+    for (int level = 0; level < 20'000; ++level) path += Platform::Path::Separator + std::string("d");
+    return path;
+}
+
+TEST(CreateDirectories, RefusesAPathTooLongBeforeCreatingAnyPart) {
+    const TempDirectory temp;
+    const std::string path = TooLongPath(temp / "first");
+    try {
+        Platform::CreateDirectories(path);
+        FAIL();
+    } catch (const Platform::IOException& e) {
+        // The C runtime's own text, as for any other failure the system reports.
+        EXPECT_EQ(e.Message(), std::string(std::strerror(ENAMETOOLONG)) + " : '" + path + "'");
+    }
+    EXPECT_FALSE(fs::exists(temp / "first"));
+}
+
+TEST(CreateDirectories, CreatesMissingParentsAndAcceptsAnExistingDirectory) {
+    const TempDirectory temp;
+    const std::string path = Platform::Path::Join(Platform::Path::Join(temp.Path(), "a"), "b");
+    Platform::CreateDirectories(path);
+    Platform::CreateDirectories(path);
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+#ifdef _WIN32
+// Readers share the file with other readers but keep writers out; a created
+// file is held alone until closed.
+TEST(FileSharing, ReadersShareReadsAndACreatedFileIsUnshared) {
+    const TempDirectory temp;
+    const std::string path = temp / "file.bin";
+    {
+        const auto created = Platform::FileStream::Create(path);
+        EXPECT_THROW(Platform::FileStream::OpenRead(path), Platform::Exception);
+        EXPECT_THROW(Platform::FileStream::Create(path), Platform::Exception);
+    }
+    const auto reader = Platform::FileStream::OpenRead(path);
+    EXPECT_NO_THROW(Platform::FileStream::OpenRead(path));
+    EXPECT_THROW(Platform::FileStream::Create(path), Platform::Exception);
+    reader->Close();
+    EXPECT_NO_THROW(Platform::FileStream::Create(path));
+}
+#endif
+
+}  // namespace
