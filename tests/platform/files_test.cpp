@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "support/expect_throw.h"
 #include "support/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,9 @@ std::string TooLongPath(const std::string& base) {
 TEST(CreateDirectories, RefusesAPathTooLongBeforeCreatingAnyPart) {
     const TempDirectory temp;
     const std::string path = TooLongPath(temp / "first");
-    try {
-        Platform::CreateDirectories(path);
-        FAIL();
-    } catch (const Platform::IOException& e) {
-        // The C runtime's own text, as for any other failure the system reports.
-        EXPECT_EQ(e.Message(), std::string(std::strerror(ENAMETOOLONG)) + " : '" + path + "'");
-    }
+    // The C runtime's own text, as for any other failure the system reports.
+    EXPECT_THROW_MSG(Platform::CreateDirectories(path), Platform::IOException,
+                     std::string(std::strerror(ENAMETOOLONG)) + " : '" + path + "'");
     EXPECT_FALSE(fs::exists(temp / "first"));
 }
 
