@@ -151,7 +151,8 @@ public:
     void Set(std::int32_t index, const T& value) {
         CheckIndex(index);
         elements_[static_cast<std::size_t>(index)] = value;
-        ++version_;
+        // A 32-bit counter that wraps; signed overflow would be undefined.
+        version_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(version_) + 1u);
     }
 
     // Copies the Count flat elements into destination from index on.
