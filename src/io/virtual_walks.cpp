@@ -58,6 +58,11 @@ VirtualDirectory* DirectoryWalk::Next() {
     }
 }
 
+void DirectoryWalk::Restart() {
+    state_ = State::NotStarted;
+    stack_.clear();
+}
+
 VirtualDirectory* DirectoryWalk::Step() {
     if (state_ == State::NotStarted) {
         stack_.push_back({ResolveStart(origin_, path_), 0, 0, false});
@@ -92,6 +97,16 @@ VirtualFile* FileWalk::Next() {
         below_.reset();
         throw;
     }
+}
+
+void FileWalk::Restart() {
+    state_ = State::NotStarted;
+    start_ = nullptr;
+    current_ = nullptr;
+    nextFile_ = 0;
+    version_ = 0;
+    filesStarted_ = false;
+    below_.reset();
 }
 
 VirtualFile* FileWalk::Step() {

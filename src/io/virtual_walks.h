@@ -44,7 +44,8 @@ private:
 // Nothing happens until the first Next(), which resolves the start directory
 // (DirectoryNotFoundException "Failed to find directory: <path>" there). Next()
 // returns nullptr at the end. A step that fails ends the walk: later steps
-// return nullptr. A copy of a walk that has not started is a fresh walk.
+// return nullptr. A copy of a walk that has not started is a fresh walk, and
+// begin() starts the walk afresh, so every loop over it sees the whole tree.
 // Memory grows with the depth of the tree, not with its size.
 class DirectoryWalk {
 public:
@@ -53,7 +54,10 @@ public:
 
     VirtualDirectory* Next();
 
-    WalkIterator<DirectoryWalk, VirtualDirectory> begin() { return {this}; }
+    WalkIterator<DirectoryWalk, VirtualDirectory> begin() {
+        Restart();
+        return {this};
+    }
     std::default_sentinel_t end() const { return {}; }
 
 private:
@@ -67,6 +71,7 @@ private:
     enum class State : std::uint8_t { NotStarted, Running, Finished };
 
     VirtualDirectory* Step();
+    void Restart();
 
     VirtualDirectory* origin_;
     std::optional<std::u16string> path_;
@@ -85,13 +90,17 @@ public:
 
     VirtualFile* Next();
 
-    WalkIterator<FileWalk, VirtualFile> begin() { return {this}; }
+    WalkIterator<FileWalk, VirtualFile> begin() {
+        Restart();
+        return {this};
+    }
     std::default_sentinel_t end() const { return {}; }
 
 private:
     enum class State : std::uint8_t { NotStarted, Running, Finished };
 
     VirtualFile* Step();
+    void Restart();
 
     VirtualDirectory* origin_;
     std::optional<std::u16string> path_;

@@ -222,6 +222,35 @@ TEST_F(CharactersTree, WalksFailOnAMissingStartOnlyWhenStepped) {
     EXPECT_EQ(files.Next(), nullptr);
 }
 
+TEST_F(CharactersTree, EachLoopOverAWalkStartsAfresh) {
+    const auto loop = [](auto& walk, std::size_t stopAfter) {
+        Names names;
+        for (auto* node : walk) {
+            names.push_back(Utf8(node->Name()));
+            if (names.size() == stopAfter) break;
+        }
+        return names;
+    };
+    auto directories = root.EnumerateDirectories(std::nullopt, u"*", SearchScope::AllLevels);
+    EXPECT_EQ(loop(directories, 1), Names{"characters"});
+    EXPECT_EQ(loop(directories, 99), (Names{"characters", "hero", "heads"}));
+    EXPECT_EQ(loop(directories, 99), (Names{"characters", "hero", "heads"}));
+
+    MemoryFile arm(u"arm.binfbx");
+    arm.MoveTo(&heads);
+    auto files = root.EnumerateFiles(std::nullopt, u"*.binfbx", SearchScope::AllLevels);
+    EXPECT_EQ(loop(files, 1), Names{"body.binfbx"});
+    EXPECT_EQ(loop(files, 99), (Names{"body.binfbx", "arm.binfbx"}));
+    EXPECT_EQ(loop(files, 99), (Names{"body.binfbx", "arm.binfbx"}));
+
+    // The start is resolved again by every loop, so each one fails the same way.
+    auto missing = root.EnumerateFiles(u"missing", u"*", SearchScope::AllLevels);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ExpectError<Platform::DirectoryNotFoundException>([&] { loop(missing, 99); },
+                                                          "Failed to find directory: missing");
+    }
+}
+
 TEST_F(CharactersTree, WalksFilterByPattern) {
     MemoryFile capitals(u"HEAD.BINFBX"), backup(u"body.binfbx.bak");
     capitals.MoveTo(&heads);
