@@ -44,8 +44,7 @@ Platform::Bytes Pack2File::ReadAllBytes() {
     return result;
 }
 
-bool Pack2File::FindMetadataRecord(std::u16string_view className, std::span<const std::uint8_t>& record) const {
-    record = {};
+bool Pack2File::FindRecord(std::u16string_view className, RecordRange& range) const {
     if (metadata_.size() < 8) return false;
     Ostrel::IO::SpanReader reader(metadata_);
     if (reader.Read<std::uint32_t>() != MetadataMagic) throw Platform::NotSupportedException("Unsupported file");
@@ -60,17 +59,18 @@ bool Pack2File::FindMetadataRecord(std::u16string_view className, std::span<cons
             throw Platform::ArgumentOutOfRangeException::ListIndex();
         }
         if (classes[static_cast<std::size_t>(classIndex)] != className) continue;
-
-        const std::int64_t first = dataStart + start;
-        const std::int64_t last = dataStart + end;
-        if (end < start || last > static_cast<std::int64_t>(metadata_.size())) {
-            throw Platform::ArgumentOutOfRangeException();
-        }
-        record = std::span<const std::uint8_t>(metadata_).subspan(static_cast<std::size_t>(first),
-                                                                  static_cast<std::size_t>(last - first));
+        range = {dataStart + start, dataStart + end};
         return true;
     }
     return false;
+}
+
+std::span<const std::uint8_t> Pack2File::RecordBytes(const RecordRange& range) const {
+    if (range.last < range.first || range.last > static_cast<std::int64_t>(metadata_.size())) {
+        throw Platform::ArgumentOutOfRangeException();
+    }
+    return std::span<const std::uint8_t>(metadata_).subspan(static_cast<std::size_t>(range.first),
+                                                            static_cast<std::size_t>(range.last - range.first));
 }
 
 }  // namespace Sorvane

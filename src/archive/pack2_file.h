@@ -36,25 +36,34 @@ public:
     // Finds the first metadata entry whose class name equals className
     // (case-sensitive) and lets a new T parse that record. False, with record
     // empty, when the block is shorter than 8 bytes or no entry matches. A
-    // matched T is stored in record before it parses, so a failing Parse
-    // leaves it there, unfinished.
+    // matched T is stored in record before the record's byte range is checked
+    // and before it parses, so either failure leaves it there, unfilled.
     template <typename T>
     bool TryParseMetadata(std::u16string_view className, std::unique_ptr<T>& record) const {
         static_assert(std::is_base_of_v<IMetadata, T>, "metadata records implement IMetadata");
         record.reset();
-        std::span<const std::uint8_t> bytes;
-        if (!FindMetadataRecord(className, bytes)) return false;
+        RecordRange range;
+        if (!FindRecord(className, range)) return false;
         record = std::make_unique<T>();
-        record->Parse(bytes);
+        record->Parse(RecordBytes(range));
         return true;
     }
 
-    // The bytes of the first record of that class; false when the block is
-    // shorter than 8 bytes or no entry matches. Raises "Unsupported file" for
-    // another magic number, and the range errors of the entries it reaches.
-    bool FindMetadataRecord(std::u16string_view className, std::span<const std::uint8_t>& record) const;
-
 private:
+    // Where a record lies, relative to the block's start; not checked yet.
+    struct RecordRange {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+    };
+
+    // Where the record of the first entry of that class lies; false when the
+    // block is shorter than 8 bytes or no entry matches. Raises "Unsupported
+    // file" for another magic number, and the errors of the entries it reaches.
+    bool FindRecord(std::u16string_view className, RecordRange& range) const;
+    // The record's bytes; argument out of range when they run outside the
+    // block or end before they start.
+    std::span<const std::uint8_t> RecordBytes(const RecordRange& range) const;
+
     Pack2Toc* toc_;
     Platform::Bytes metadata_;
     Platform::Bytes buffers_;

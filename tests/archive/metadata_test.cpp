@@ -92,18 +92,21 @@ TEST_F(MetadataTest, RejectsBadEntriesOnlyWhenReached) {
         std::vector<MetadataEntrySpec> entries;
         std::optional<std::int32_t> count;
         Failure expected;
+        // A matching entry's record is made before its range is checked, so
+        // the caller holds it, unfilled, whatever fails after the match.
+        bool recordMade;
         bool withData = true;
     };
     const Case cases[] = {
-        {"class index past the list", {{3, 0, 16}}, {}, ArgumentOutOfRange(ListIndexOutOfRange)},
-        {"negative class index", {{-1, 0, 16}}, {}, ArgumentOutOfRange(ListIndexOutOfRange)},
-        {"end before start", {{0, 8, 4}}, {}, ArgumentOutOfRange()},
-        {"end past the block", {{0, 0, 17}}, {}, ArgumentOutOfRange()},
-        {"entries past the block", {{1, 0, 0}}, 2, ArgumentOutOfRange(OutOfRangeLength), false},
+        {"class index past the list", {{3, 0, 16}}, {}, ArgumentOutOfRange(ListIndexOutOfRange), false},
+        {"negative class index", {{-1, 0, 16}}, {}, ArgumentOutOfRange(ListIndexOutOfRange), false},
+        {"end before start", {{0, 8, 4}}, {}, ArgumentOutOfRange(), true},
+        {"end past the block", {{0, 0, 17}}, {}, ArgumentOutOfRange(), true},
+        {"entries past the block", {{1, 0, 0}}, 2, ArgumentOutOfRange(OutOfRangeLength), false, false},
         // The count puts the data area past the entries actually present.
-        {"data area past the block", {{0, 0, 1}}, 100, ArgumentOutOfRange()},
-        {"empty record", {{0, 5, 5}}, {}, ArgumentOutOfRange(OutOfRangeLength)},
-        {"match before a bad entry", {{0, 0, 16}, {99, 9, 1}}, {}, Failure{"<none>", ""}},
+        {"data area past the block", {{0, 0, 1}}, 100, ArgumentOutOfRange(), true},
+        {"empty record", {{0, 5, 5}}, {}, ArgumentOutOfRange(OutOfRangeLength), true},
+        {"match before a bad entry", {{0, 0, 16}, {99, 9, 1}}, {}, Failure{"<none>", ""}, true},
     };
     for (const Case& c : cases) {
         Pack2File& file =
@@ -111,6 +114,10 @@ TEST_F(MetadataTest, RejectsBadEntriesOnlyWhenReached) {
         std::unique_ptr<ResourceMetadata> resource;
         EXPECT_EQ(FailureOf([&] { file.TryParseMetadata(ResourceMetadata::ClassName, resource); }), c.expected)
             << c.name;
+        ASSERT_EQ(resource != nullptr, c.recordMade) << c.name;
+        if (resource != nullptr && c.expected.type != "<none>") {
+            EXPECT_EQ(resource->Id(), 0u) << c.name;
+        }
     }
 }
 
