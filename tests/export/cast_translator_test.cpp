@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace Sorvane::Testing;
@@ -311,20 +315,35 @@ TEST(CastTranslator, ConvertsFramesToUnsigned32Bits) {
     }
 }
 
-TEST(CastTranslator, RejectsMeshWithoutMaterialWritingNothing) {
-    ModelFixture fixture;
-    fixture.model.Meshes[1]->Materials.clear();
-    Platform::MemoryStream stream;
-    try {
-        Cast::CastTranslator().Write(stream, "", Graphics3DScene(fixture.model));
-        FAIL();
-    } catch (const Platform::ArgumentOutOfRangeException& e) {
-        EXPECT_EQ(e.Message(),
-                  "Index was out of range. Must be non-negative and less than the size of the collection. "
-                  "(Parameter 'index')");
+TEST(CastTranslator, RejectsMeshWithoutFirstMaterialWritingNothing) {
+    // A missing first material, absent or null, has no name to link by.
+    const std::pair<const char*, std::function<void(std::vector<Material*>&)>> cases[] = {
+        {"no material", [](std::vector<Material*>& materials) { materials.clear(); }},
+        {"null first material", [](std::vector<Material*>& materials) { materials[0] = nullptr; }},
+    };
+    for (const auto& [name, change] : cases) {
+        ModelFixture fixture;
+        change(fixture.model.Meshes[1]->Materials);
+        Platform::MemoryStream stream;
+        try {
+            Cast::CastTranslator().Write(stream, "", Graphics3DScene(fixture.model));
+            ADD_FAILURE() << name;
+        } catch (const Platform::ArgumentOutOfRangeException& e) {
+            EXPECT_EQ(e.Message(),
+                      "Index was out of range. Must be non-negative and less than the size of the collection. "
+                      "(Parameter 'index')")
+                << name;
+        }
+        EXPECT_EQ(stream.Length(), 0) << name;
+        EXPECT_TRUE(stream.IsOpen()) << name;
     }
-    EXPECT_EQ(stream.Length(), 0);
-    EXPECT_TRUE(stream.IsOpen());
+}
+
+TEST(CastTranslator, LinksOnlyTheFirstMaterialSoLaterOnesMayBeNull) {
+    ModelFixture fixture;
+    const Platform::Bytes expected = WriteScene(fixture.model);
+    fixture.model.Meshes[1]->Materials[1] = nullptr;
+    EXPECT_EQ(WriteScene(fixture.model), expected);
 }
 
 TEST(CastTranslator, RejectsActionWithoutNameWritingNothing) {

@@ -104,8 +104,11 @@ void AddMesh(Druvo::Nodes::ModelNode& modelNode, const Mesh& mesh) {
     meshNode.BorrowArray<std::uint32_t>(u"f", faces.empty() ? nullptr : faces.data(),
                                         faces.size() / sizeof(std::uint32_t), sizeof(std::uint32_t));
 
-    // The link to the material node is the hash of the first material's name.
-    if (mesh.Materials.empty()) throw Platform::ArgumentOutOfRangeException::ListIndex();
+    // The link to the material node is the hash of the first material's name;
+    // a null first material has no name and fails as a missing one does.
+    if (mesh.Materials.empty() || mesh.Materials.front() == nullptr) {
+        throw Platform::ArgumentOutOfRangeException::ListIndex();
+    }
     meshNode.AddValue(u"m", Druvo::CastHasher::Compute(mesh.Materials.front()->Name));
 }
 
