@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <io.h>
+#include <stdlib.h>
+#else
 #include <dirent.h>
+#endif
 
 #include <cstdint>
 #include <ostream>
@@ -72,6 +77,22 @@ inline Platform::Bytes Pattern(std::size_t length, std::uint32_t seed = 1) {
     return bytes;
 }
 
+#ifdef _WIN32
+inline void IgnoreInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {}
+
+// Open descriptors of the C runtime, which every file stream holds one of,
+// to see that nothing leaks. Probing a closed descriptor is an invalid
+// parameter to the runtime, which would otherwise end the process.
+inline int OpenDescriptorCount() {
+    const _invalid_parameter_handler saved = _set_invalid_parameter_handler(IgnoreInvalidParameter);
+    int count = 0;
+    for (int fd = 0; fd < 8192; ++fd) {
+        if (_get_osfhandle(fd) != -1) ++count;
+    }
+    _set_invalid_parameter_handler(saved);
+    return count;
+}
+#else
 // Open file descriptors of this process, to see that nothing leaks.
 inline int OpenDescriptorCount() {
     int count = 0;
@@ -81,5 +102,6 @@ inline int OpenDescriptorCount() {
     }
     return count;
 }
+#endif
 
 }  // namespace Sorvane::Testing

@@ -64,7 +64,7 @@ TEST(MountTest, MountsSeveralTablesIntoOneTree) {
     EXPECT_EQ(fs.Tocs()[0], &first);
     EXPECT_EQ(fs.Tocs()[1], &second);
     EXPECT_EQ(first.FilePath(), chars.TocPath());
-    EXPECT_EQ(first.References()[0].FilePath(), temp / "a/chars.pack");
+    EXPECT_EQ(first.References()[0].FilePath(), temp / "a" + Platform::Path::Separator + "chars.pack");
 
     EXPECT_EQ(DirectoryNames(fs.Root()), (std::vector<std::string>{"chars", "props"}));
     const VirtualDirectory& charactersDir = Child(Child(fs.Root(), u"chars"), u"characters");

@@ -4,6 +4,7 @@
 #include "mesh_test_support.h"
 
 #include "cast/cast_hasher.h"
+#include "platform/files.h"
 #include "support/archive_builder.h"
 #include "support/cast_reader.h"
 #include "support/mesh_body_builder.h"
@@ -11,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +46,33 @@ Platform::Bytes ReadBytes(const fs::path& path) {
     return Platform::Bytes(text.begin(), text.end());
 }
 
+#ifdef _WIN32
+// One argument quoted so that the started program's runtime splits it back
+// out unchanged: backslashes count only before a quote.
+std::wstring QuoteArgument(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+std::wstring Wide(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring(); }
+
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+#else
+int ProcessId() { return static_cast<int>(getpid()); }
+#endif
+
 struct RunResult {
     int status = -1;
     std::string out;
@@ -60,7 +93,7 @@ class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / ("sorvane-cli-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        root_ = fs::temp_directory_path() / ("sorvane-cli-" + std::string(info->name()) + "-" + std::to_string(ProcessId()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "in");
         fs::create_directories(root_ / "work");
@@ -76,6 +109,51 @@ protected:
     RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) const {
         const std::string outPath = (root_ / "stdout").string();
         const std::string errPath = (root_ / "stderr").string();
+        RunResult run;
+        run.status = Start(program, args, outPath, errPath);
+        run.out = ReadText(outPath);
+        run.err = ReadText(errPath);
+        return run;
+    }
+
+    // Runs the program in the working directory with standard output and
+    // error written to the files; its exit status, or -1 if it did not end normally.
+#ifdef _WIN32
+    int Start(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+              const std::string& errPath) const {
+        std::wstring commandLine = QuoteArgument(Wide(program));
+        for (const std::string& arg : args) commandLine += L" " + QuoteArgument(Wide(arg));
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const auto createOutput = [&](const std::string& path) {
+            return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        };
+        const HANDLE out = createOutput(outPath);
+        const HANDLE err = createOutput(errPath);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = INVALID_HANDLE_VALUE;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        int status = -1;
+        if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+            CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                           Work().wstring().c_str(), &startup, &process)) {
+            WaitForSingleObject(process.hProcess, INFINITE);
+            DWORD code = 0;
+            if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+        if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+        return status;
+    }
+#else
+    int Start(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+              const std::string& errPath) const {
         std::vector<std::string> argvText = {program};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -91,20 +169,24 @@ protected:
             execv(argv[0], argv.data());
             _exit(127);
         }
-        RunResult run;
         int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-        run.out = ReadText(outPath);
-        run.err = ReadText(errPath);
-        return run;
+        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) return WEXITSTATUS(status);
+        return -1;
     }
+#endif
 
     fs::path root_;
 };
 
+// Console lines as the tool writes them: paths, written here with '/', with
+// the system's separator, and each line with the system's line end.
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (std::string line : lines) {
+        std::replace(line.begin(), line.end(), '/', Platform::Path::Separator);
+        text += line;
+        text += Platform::NewLine;
+    }
     return text;
 }
 
@@ -476,7 +558,7 @@ TEST_F(Driver, WithoutArgumentReportsTheIndexErrorAndFails) {
     const RunResult run = RunCli({});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Unhandled exception. System.IndexOutOfRangeException: Index was outside the bounds of the array.\n");
+    EXPECT_EQ(run.err, Lines({"Unhandled exception. System.IndexOutOfRangeException: Index was outside the bounds of the array."}));
 }
 
 TEST_F(Driver, AMissingDirectoryEndsTheRun) {
@@ -509,7 +591,7 @@ TEST_F(Driver, ASecondTableOfTheSameNameEndsTheRunBeforeAnyMesh) {
     const RunResult run = RunCli({In()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, Lines({In() + "/a/game.rmdtoc", In() + "/b/GAME.rmdtoc"}));
-    EXPECT_EQ(run.err, "Unhandled exception. System.IO.IOException: Directory:  already contains a directory with the name: GAME\n");
+    EXPECT_EQ(run.err, Lines({"Unhandled exception. System.IO.IOException: Directory:  already contains a directory with the name: GAME"}));
     EXPECT_TRUE(FilesBelow(Work()).empty());
 }
 

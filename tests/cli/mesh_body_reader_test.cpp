@@ -28,7 +28,7 @@ const std::string NegativeCapacity =
 std::string MustBeNonNegative(const std::string& parameter, std::int64_t value) {
     const std::string v = std::to_string(value);
     return "System.ArgumentOutOfRangeException: " + parameter + " ('" + v + "') must be a non-negative value. (Parameter '" +
-           parameter + "')\nActual value was " + v + ".";
+           parameter + "')" + std::string(Platform::NewLine) + "Actual value was " + v + ".";
 }
 
 // A body that uses every row: names, skipped blocks, two bone tables, c and

@@ -12,9 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,8 +35,19 @@ using Ostrel::IO::FileSystem::SearchScope;
 using Ostrel::IO::FileSystem::VirtualFile;
 namespace fs = std::filesystem;
 
-// Lowers the soft limit on open files for the test's duration, so that
-// opening without bound fails here whatever the machine allows.
+// Lowers the limit on open files for the test's duration, so that opening
+// without bound fails here whatever the machine allows.
+#ifdef _WIN32
+// The C runtime's limit on open streams, which every file stream counts against.
+class OpenFileLimit {
+public:
+    explicit OpenFileLimit(int limit) : saved_(_getmaxstdio()) { _setmaxstdio(std::min(limit, saved_)); }
+    ~OpenFileLimit() { _setmaxstdio(saved_); }
+
+private:
+    int saved_;
+};
+#else
 class OpenFileLimit {
 public:
     explicit OpenFileLimit(rlim_t limit) {
@@ -43,6 +61,7 @@ public:
 private:
     rlimit saved_{};
 };
+#endif
 
 // Runs in a directory of its own, so the side files and output stay there.
 class WorkingDirectory {
@@ -105,9 +124,16 @@ TEST(HostileArchive, KeepsOpenPackFilesBoundedAcrossThousandsOfPacks) {
 }
 
 long PeakResidentKilobytes() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 TEST(HostileArchive, MountsABodyClaimedFarBeyondItsStoredBytesWithoutTouchingTheClaim) {

@@ -333,8 +333,11 @@ TocImage ArchiveBuilder::Image() const {
 }
 
 void ArchiveBuilder::Write(const TocImage& image) {
+    // Packs are created unshared: on Windows nothing else may read, rename or
+    // delete them until they are closed.
     for (Pack& pack : packs_) {
-        if (pack.stream) pack.stream->Flush();
+        if (pack.stream) pack.stream->Close();
+        pack.stream.reset();
     }
 
     std::vector<Chunk> chunks = image.bodyChunks;

@@ -171,7 +171,7 @@ public:
     // Records ordered so that each directory's children and files are
     // consecutive: unlisted directories first, then breadth-first.
     TocImage Image() const;
-    // Flushes the pack data files and writes the table.
+    // Closes the pack data files, so nothing more is stored in them, and writes the table.
     void Write(const TocImage& image);
     void Write() { Write(Image()); }
 
