@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs what is missing, cross-builds the tool and every test suite for
+# Windows x86-64 with mingw-w64, runs the whole suite under wine through ctest,
+# then converts the generated sample archive with the Linux and the Windows
+# build and fails unless their output trees are byte-identical and their
+# console lines differ only in separators and line ends.
+#
+#   bash scripts/test-windows.sh
+#
+# BUILD_DIR (default build/windows) holds the Windows-target libraries, the
+# cross build, the wine prefix and the sample runs; LINUX_BUILD_DIR (default
+# build/test, the test script's build) holds the Linux build it compares with.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+build=${BUILD_DIR:-build/windows}
+linux_build=${LINUX_BUILD_DIR:-build/test}
+bash scripts/install-deps-windows.sh "$build"
+build=$(cd "$build" && pwd)
+
+cmake -S . -B "$build/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DSORVANE_WINDOWS_PREFIX="$build/deps" -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON >/dev/null
+cmake --build "$build/build"
+
+# One wine server for the whole run, started here and stopped on the way out.
+# The first program run sets up the prefix and starts wine's own services;
+# neither may hold on to the output of a later test run.
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+# A server left behind by an interrupted run of this prefix goes first.
+"$wineserver" -k >/dev/null 2>&1 || true
+"$wineserver" -p </dev/null >/dev/null 2>&1
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+"$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+
+ctest --test-dir "$build/build" --output-on-failure -j "$(nproc)"
+
+# The sample archive converted by both builds, from the same relative input.
+if [ ! -f "$linux_build/build.ninja" ]; then
+  cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_WERROR=ON >/dev/null
+fi
+cmake --build "$linux_build" --target sorvane_cli make_sample >/dev/null
+runs="$build/sample"
+rm -rf "$runs" && mkdir -p "$runs/in" "$runs/linux" "$runs/windows"
+"$linux_build/bin/make_sample" "$runs/in"
+(cd "$runs/linux" && "$root/$linux_build/bin/Sorvane.CLI" ../in >../linux.out 2>../linux.err)
+(cd "$runs/windows" && "$wine" "$build/build/bin/Sorvane.CLI.exe" '..\in' >../windows.out 2>../windows.err)
+
+failed=0
+if ! diff -r "$runs/linux" "$runs/windows"; then
+  echo "the Windows build's output tree differs from the Linux build's" >&2
+  failed=1
+fi
+# Each Linux line, with the Windows separator and one CR LF.
+if ! sed 's|/|\\|g; s|$|\r|' "$runs/linux.out" | cmp -s - "$runs/windows.out" ||
+  [ -s "$runs/linux.err" ] || [ -s "$runs/windows.err" ]; then
+  echo "the Windows build's console output differs from the Linux build's:" >&2
+  od -c "$runs/windows.out" | head -20 >&2
+  cat "$runs/windows.err" >&2
+  failed=1
+fi
+[ "$failed" = 0 ] || exit 1
+echo "Sample: $(find "$runs/windows" -type f | wc -l) output files byte-identical to the Linux build's; console lines end in CR LF"
