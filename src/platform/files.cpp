@@ -35,6 +35,12 @@ std::string FromSystemPath(const fs::path& path) {
 
 std::string FullPathOf(const std::string& path) {
     std::error_code error;
+    // The system would cut the path at the NUL; the message names it whole.
+    if (HoldsNul(path)) {
+        if (Path::IsRooted(path)) return path;
+        const fs::path current = fs::current_path(error);
+        return error ? path : Path::Join(FromSystemPath(current), path);
+    }
     const fs::path absolute = fs::absolute(ToSystemPath(path), error);
     return error ? path : FromSystemPath(absolute);
 }
@@ -61,7 +67,10 @@ void ThrowFileError(int errorNumber, const std::string& path) {
     }
 }
 
+bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 bool IsDirectory(const std::string& path) {
+    if (HoldsNul(path)) return false;
     std::error_code error;
     return fs::is_directory(ToSystemPath(path), error);
 }
@@ -87,6 +96,7 @@ bool IsTooLongForSystem(const std::string& path) {
 }  // namespace
 
 void CreateDirectories(const std::string& path) {
+    if (HoldsNul(path)) ThrowFileError(EINVAL, path);
     if (IsTooLongForSystem(path)) ThrowFileError(ENAMETOOLONG, path);
     std::error_code error;
     fs::create_directories(ToSystemPath(path), error);

@@ -13,6 +13,10 @@ namespace Platform {
 // Raises the error kind that matches a failed file operation on path.
 [[noreturn]] void ThrowFileError(int errorNumber, const std::string& path);
 
+// A path holding a NUL names no file: the system would take it as the path
+// cut at the NUL. Every operation here refuses such a path instead.
+bool HoldsNul(std::string_view path);
+
 bool IsDirectory(const std::string& path);
 // Creates the directory and its missing parents; an existing one is fine.
 void CreateDirectories(const std::string& path);

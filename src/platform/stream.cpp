@@ -63,6 +63,8 @@ FileStream::~FileStream() {
 }
 
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
+    // No file has a name with a NUL in it.
+    if (HoldsNul(path)) ThrowFileError(ENOENT, path);
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
     std::FILE* file = OpenFile(path, SORVANE_MODE("rb"), Sharing::Reads);
     if (file == nullptr) ThrowFileError(errno, path);
@@ -71,6 +73,7 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
 }
 
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
+    if (HoldsNul(path)) ThrowFileError(EINVAL, path);
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
     std::FILE* file = OpenFile(path, SORVANE_MODE("w+b"), Sharing::None);
     if (file == nullptr) ThrowFileError(errno, path);

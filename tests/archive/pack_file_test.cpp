@@ -197,5 +197,24 @@ TEST_F(PackFileTest, RetriesOpeningAMissingPack) {
     EXPECT_EQ(File(toc, id).ReadAllBytes(), content);
 }
 
+TEST_F(PackFileTest, RefusesAPackNameHoldingNul) {
+    // The name cut at its NUL would be game.pack1, which holds the bytes.
+    const Platform::Bytes content = Pattern(40, 5);
+    const std::string name("game.pack1\0.old", 15);
+    const int cutName = builder_.AddReference(name);
+    FileOptions options;
+    options.rawBuffers = EncodeBufferRecord(0x00, static_cast<std::uint8_t>(cutName),
+                                            builder_.AppendRaw(pack1_, content),
+                                            static_cast<std::int32_t>(content.size()));
+    options.size = static_cast<std::int32_t>(content.size());
+    const int id = builder_.AddFile(dir_, "cut.bin", {}, options);
+    Pack2Toc& toc = Mount();
+
+    ASSERT_EQ(toc.References()[static_cast<std::size_t>(cutName)].FilePath(), temp_ / name);
+    EXPECT_EQ(FailureOf([&] { File(toc, id).ReadAllBytes(); }),
+              (Failure{"System.IO.FileNotFoundException", "Could not find file '" + (temp_ / name) + "'."}));
+    EXPECT_EQ(toc.References()[static_cast<std::size_t>(cutName)].Stream(), nullptr);
+}
+
 }  // namespace
 }  // namespace Sorvane::Testing

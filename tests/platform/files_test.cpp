@@ -1,5 +1,6 @@
 // Real files: directories refused for a path too long before any is created,
-// and the sharing each kind of open grants other openers.
+// paths holding a NUL refused, and the sharing each kind of open grants other
+// openers.
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/stream.h"
@@ -40,6 +41,36 @@ TEST(CreateDirectories, CreatesMissingParentsAndAcceptsAnExistingDirectory) {
     Platform::CreateDirectories(path);
     Platform::CreateDirectories(path);
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+// The system would take each path cut at its NUL, which names something that
+// exists (or could be made); every operation refuses the whole path instead.
+TEST(PathsHoldingNul, AreRefusedNeverCut) {
+    const TempDirectory temp;
+    const std::string file = temp / "file.bin";
+    Platform::FileStream::Create(file)->Close();
+    const std::string directory = temp / "dir";
+    fs::create_directory(directory);
+    const std::string nul(1, '\0');
+    const auto full = [](const std::string& path) { return "'" + path + "'"; };
+
+    EXPECT_FALSE(Platform::IsDirectory(directory + nul + "x"));
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(file + nul + ".old"), Platform::FileNotFoundException,
+                     "Could not find file " + full(file + nul + ".old") + ".");
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(directory + nul + "/file.bin"),
+                     Platform::DirectoryNotFoundException,
+                     "Could not find a part of the path " + full(directory + nul + "/file.bin") + ".");
+    const std::string invalid = std::strerror(EINVAL);
+    EXPECT_THROW_MSG(Platform::FileStream::Create(temp / ("new" + nul + "x")), Platform::IOException,
+                     invalid + " : " + full(temp / ("new" + nul + "x")));
+    EXPECT_THROW_MSG(Platform::CreateDirectories(temp / ("made" + nul + "x")), Platform::IOException,
+                     invalid + " : " + full(temp / ("made" + nul + "x")));
+    EXPECT_FALSE(fs::exists(temp / "new"));
+    EXPECT_FALSE(fs::exists(temp / "made"));
+
+    Platform::FileListing listing(directory + nul + "x", ".rmdtoc");
+    EXPECT_THROW_MSG(listing.Next(), Platform::DirectoryNotFoundException,
+                     "Could not find a part of the path " + full(directory + nul + "x") + ".");
 }
 
 #ifdef _WIN32

@@ -26,6 +26,12 @@ inline std::string KindOf(const std::exception& error) {
     return typeid(error).name();
 }
 
+// The whole message: what() would end it at a NUL that a message may hold.
+inline std::string FullMessageOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Platform::Exception*>(&error)) return own->Message();
+    return error.what();
+}
+
 template <typename Expected, typename Statement>
 ::testing::AssertionResult ThrowsWithMessage(Statement&& statement, const char* statementText, const char* expectedKind,
                                              std::string_view expectedMessage) {
@@ -33,9 +39,11 @@ template <typename Expected, typename Statement>
     try {
         statement();
     } catch (const std::exception& error) {
-        if (typeid(error) == typeid(Expected) && error.what() == expectedMessage) return ::testing::AssertionSuccess();
+        if (typeid(error) == typeid(Expected) && FullMessageOf(error) == expectedMessage) {
+            return ::testing::AssertionSuccess();
+        }
         return ::testing::AssertionFailure() << statementText << "\n  throws   " << KindOf(error) << ": \""
-                                             << error.what() << "\"\n  expected " << expected();
+                                             << FullMessageOf(error) << "\"\n  expected " << expected();
     } catch (...) {
         return ::testing::AssertionFailure() << statementText << "\n  throws something that is no std::exception"
                                              << "\n  expected " << expected();
