@@ -175,9 +175,14 @@ void FileListing::ReadDirectory(const std::string& directory) {
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) ThrowFileError(error.value(), directory);
         const std::string name = FromSystemPath(it->path().filename());
+        // Links are followed to see whether they name a file, never descended
+        // into: a link to a directory could lead back up the tree. A dangling
+        // link names nothing.
         std::error_code statusError;
         const bool isLink = it->is_symlink(statusError);
         const bool isDirectory = !isLink && it->is_directory(statusError);
+        const bool isFile = !isDirectory && it->is_regular_file(statusError);
+        if (!isDirectory && !isFile) continue;
         entries.push_back({Text::FromUtf8(name), name, isDirectory});
     }
     if (error) ThrowFileError(error.value(), directory);

@@ -46,7 +46,9 @@ std::string GetFileNameWithoutExtension(std::string_view path);
 // Lazy: the next directory is read only when its files are needed. Order: a
 // directory's own files first, then its subdirectories breadth-first; within a
 // directory, names in ordinal order ignoring case, so that every machine lists
-// alike. Symbolic links to directories are not followed.
+// alike. Only files are listed: a symbolic link counts as what it points to
+// when that is a file, a link to a directory is neither listed nor descended
+// into, and a dangling link is skipped.
 class FileListing {
 public:
     FileListing(std::string root, std::string suffix);

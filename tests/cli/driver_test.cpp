@@ -595,5 +595,32 @@ TEST_F(Driver, ASecondTableOfTheSameNameEndsTheRunBeforeAnyMesh) {
     EXPECT_TRUE(FilesBelow(Work()).empty());
 }
 
+TEST_F(Driver, ListsOnlyFilesFollowingLinksToFilesButNotToDirectories) {
+    // The table lies outside the searched directory, its pack beside it by an
+    // absolute name, and is reached only through a link.
+    const std::string elsewhere = (root_ / "elsewhere").string();
+    fs::create_directories(elsewhere);
+    {
+        ArchiveBuilder archive(elsewhere, "real.rmdtoc");
+        archive.AddPack(elsewhere + "/real.pack");
+        AddMeshFile(archive, archive.AddDirectory("meshes"), "a.binfbx", PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    std::error_code error;
+    fs::create_symlink(elsewhere + "/real.rmdtoc", In() + "/linked.rmdtoc", error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    fs::create_directory_symlink(elsewhere, In() + "/folder.rmdtoc");
+    fs::create_symlink(In() + "/gone", In() + "/dangling.rmdtoc");
+    // A link back up the tree: followed, the listing would never end.
+    fs::create_directory_symlink(In(), In() + "/loop");
+
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Lines({In() + "/linked.rmdtoc", "linked/meshes/a.binfbx"}));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::exists(Work() / "linked/meshes/a.binfbx.cast"));
+}
+
 }  // namespace
 }  // namespace Sorvane::Testing
