@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,10 @@ namespace Ostrel::Graphics3D {
 
 template <typename T>
 class MeshAttributeCollection {
+    // Elements are plain values: slots nobody wrote yet are left untouched and
+    // set to T{} only when they come into view.
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     // Walks the Count flat elements in store order, unfilled slots as default
     // values. Appending while walking is allowed; a Set is not.
@@ -25,7 +31,7 @@ public:
 
         bool MoveNext() {
             if (version_ == store_->version_ && index_ < store_->Count()) {
-                current_ = store_->elements_[static_cast<std::size_t>(index_)];
+                current_ = store_->elements_.At(static_cast<std::size_t>(index_));
                 ++index_;
                 return true;
             }
@@ -75,7 +81,7 @@ public:
     // throws OverflowException.
     MeshAttributeCollection(std::int32_t capacity, std::int32_t dimension) : dimension_(dimension) {
         if (capacity > 0) {
-            elements_.resize(ElementCountFor(capacity));
+            elements_ = ElementArray(ElementCountFor(capacity));
             slotCounts_.resize(static_cast<std::size_t>(capacity));
         }
     }
@@ -89,7 +95,6 @@ public:
           dimension_(std::exchange(other.dimension_, 1)),
           version_(std::exchange(other.version_, 0)),
           vertexCount_(std::exchange(other.vertexCount_, 0)) {
-        other.elements_.clear();
         other.slotCounts_.clear();
     }
     MeshAttributeCollection& operator=(MeshAttributeCollection&& other) noexcept {
@@ -111,7 +116,7 @@ public:
         const std::int64_t at = static_cast<std::int64_t>(n) * dimension_ + slotCounts_[n];
         // Only a store made with Dimension 0 gets here without room.
         if (at < 0 || static_cast<std::uint64_t>(at) >= elements_.size()) throw Platform::IndexOutOfRangeException();
-        elements_[static_cast<std::size_t>(at)] = value;
+        elements_.Write(static_cast<std::size_t>(at), value);
         if (++slotCounts_[n] >= dimension_) vertexCount_ = static_cast<std::int32_t>(n) + 1;
     }
 
@@ -122,9 +127,13 @@ public:
         if (vertex >= Capacity()) Grow(static_cast<std::int64_t>(vertex) + 1);
         const std::size_t v = static_cast<std::size_t>(vertex);
         if (slotCounts_[v] >= dimension_) GrowDimension(static_cast<std::int64_t>(slotCounts_[v]) + 1);
-        if (vertex >= vertexCount_) vertexCount_ = vertex + 1;
         const std::int64_t at = static_cast<std::int64_t>(v) * dimension_ + slotCounts_[v];
-        elements_[static_cast<std::size_t>(at)] = value;
+        elements_.Write(static_cast<std::size_t>(at), value);
+        if (vertex >= vertexCount_) {
+            vertexCount_ = vertex + 1;
+            // Every held vertex reads in full: the rest of this one's slots too.
+            elements_.DefaultUpTo(static_cast<std::size_t>(Count()));
+        }
         ++slotCounts_[v];
     }
 
@@ -138,19 +147,19 @@ public:
 
     // The whole flat array (Capacity x Dimension); slot s of vertex v is at
     // v x Dimension + s and only indices below Count are meaningful.
-    std::span<const T> Elements() const { return elements_; }
+    std::span<const T> Elements() const { return elements_.Whole(); }
     // Filled slots per vertex, one entry per vertex of Capacity.
     std::span<const std::int32_t> SlotCounts() const { return slotCounts_; }
 
     // Any index below Capacity x Dimension is accepted, also at or above Count.
     const T& operator[](std::int32_t index) const {
         CheckIndex(index);
-        return elements_[static_cast<std::size_t>(index)];
+        return elements_.At(static_cast<std::size_t>(index));
     }
     // The indexer's set: raises Version, so running enumerations fail.
     void Set(std::int32_t index, const T& value) {
         CheckIndex(index);
-        elements_[static_cast<std::size_t>(index)] = value;
+        elements_.Write(static_cast<std::size_t>(index), value);
         // A 32-bit counter that wraps; signed overflow would be undefined.
         version_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(version_) + 1u);
     }
@@ -164,7 +173,7 @@ public:
             throw Platform::ArgumentException(
                 "Destination array was not long enough. Check the destination index, length, and the array's lower bounds.",
                 "destinationArray");
-        std::copy_n(elements_.begin(), count, destination.begin() + index);
+        std::copy_n(elements_.Data(), count, destination.begin() + index);
     }
 
     Enumerator GetEnumerator() const { return Enumerator(*this); }
@@ -184,10 +193,10 @@ public:
         }
         const std::size_t elementCount = ElementCountFor(value);
         if (Count() > 0) {
-            elements_.resize(elementCount);
+            elements_ = elements_.Resized(elementCount);
             slotCounts_.resize(static_cast<std::size_t>(value));
         } else {
-            elements_.assign(elementCount, T{});
+            elements_ = ElementArray(elementCount);
             slotCounts_.assign(static_cast<std::size_t>(value), 0);
         }
     }
@@ -209,16 +218,95 @@ public:
         if (newDimension < 0 || newDimension > std::numeric_limits<std::int32_t>::max())
             throw Platform::OverflowException();
         const std::int32_t next = static_cast<std::int32_t>(newDimension);
-        std::vector<T> grown(ElementCountFor(Capacity(), next));
+        ElementArray grown(ElementCountFor(Capacity(), next));
         const std::size_t keep = static_cast<std::size_t>(std::max(0, std::min(next, dimension_)));
-        for (std::size_t v = 0; v < static_cast<std::size_t>(vertexCount_); ++v)
-            std::copy_n(elements_.begin() + static_cast<std::ptrdiff_t>(v * static_cast<std::size_t>(dimension_)), keep,
-                        grown.begin() + static_cast<std::ptrdiff_t>(v * static_cast<std::size_t>(next)));
+        for (std::size_t v = 0; v < static_cast<std::size_t>(vertexCount_); ++v) {
+            for (std::size_t s = 0; s < keep; ++s)
+                grown.Write(v * static_cast<std::size_t>(next) + s,
+                            elements_.At(v * static_cast<std::size_t>(dimension_) + s));
+        }
+        // Only the held vertices carry over; their new slots read as empty.
+        grown.DefaultUpTo(static_cast<std::size_t>(vertexCount_) * static_cast<std::size_t>(next));
         elements_ = std::move(grown);
         dimension_ = next;
     }
 
 private:
+    // The flat array, allocated without being filled. Elements below Filled
+    // hold a written value or T{}; those above it were never written and read
+    // as T{}, which is set in place before anything hands them out whole.
+    class ElementArray {
+    public:
+        ElementArray() = default;
+        // Raw memory: allocating T[] would run T's member initializers over
+        // every slot, which is the fill this array exists to avoid.
+        explicit ElementArray(std::size_t size)
+            : data_(size == 0 ? nullptr : static_cast<T*>(::operator new(size * sizeof(T)))), size_(size) {}
+        ElementArray(const ElementArray& other) : ElementArray(other.size_) {
+            std::copy_n(other.Data(), other.filled_, Data());
+            filled_ = other.filled_;
+        }
+        ElementArray& operator=(const ElementArray& other) {
+            if (this != &other) *this = ElementArray(other);
+            return *this;
+        }
+        ElementArray(ElementArray&& other) noexcept
+            : data_(std::move(other.data_)),
+              size_(std::exchange(other.size_, 0)),
+              filled_(std::exchange(other.filled_, 0)) {}
+        ElementArray& operator=(ElementArray&& other) noexcept {
+            if (this != &other) {
+                data_ = std::move(other.data_);
+                size_ = std::exchange(other.size_, 0);
+                filled_ = std::exchange(other.filled_, 0);
+            }
+            return *this;
+        }
+
+        std::size_t size() const { return size_; }
+        T* Data() const { return data_.get(); }
+
+        const T& At(std::size_t at) const {
+            static constexpr T Empty{};
+            return at < filled_ ? Data()[at] : Empty;
+        }
+        void Write(std::size_t at, const T& value) {
+            if (at >= filled_) {
+                std::fill(Data() + filled_, Data() + at, T{});
+                filled_ = at + 1;
+            }
+            Data()[at] = value;
+        }
+        // Sets the unwritten elements below end to T{}; the values they read
+        // as already, so this changes nothing a reader sees.
+        void DefaultUpTo(std::size_t end) const {
+            end = std::min(end, size_);
+            if (end <= filled_) return;
+            std::fill(Data() + filled_, Data() + end, T{});
+            filled_ = end;
+        }
+        // The array whole, its unwritten tail set to T{} first.
+        std::span<const T> Whole() const {
+            DefaultUpTo(size_);
+            return {Data(), size_};
+        }
+        // A copy of size elements keeping the written front.
+        ElementArray Resized(std::size_t size) const {
+            ElementArray resized(size);
+            resized.filled_ = std::min(filled_, size);
+            std::copy_n(Data(), resized.filled_, resized.Data());
+            return resized;
+        }
+
+    private:
+        struct Release {
+            void operator()(T* data) const { ::operator delete(data); }
+        };
+        std::unique_ptr<T, Release> data_;
+        std::size_t size_ = 0;
+        mutable std::size_t filled_ = 0;
+    };
+
     std::size_t ElementCountFor(std::int32_t capacity) const { return ElementCountFor(capacity, dimension_); }
     static std::size_t ElementCountFor(std::int32_t capacity, std::int32_t dimension) {
         const std::int64_t elements = static_cast<std::int64_t>(capacity) * dimension;
@@ -229,7 +317,7 @@ private:
         if (index < 0 || static_cast<std::size_t>(index) >= elements_.size()) throw Platform::IndexOutOfRangeException();
     }
 
-    std::vector<T> elements_;
+    ElementArray elements_;
     std::vector<std::int32_t> slotCounts_;
     std::int32_t dimension_ = 1;
     std::int32_t version_ = 0;

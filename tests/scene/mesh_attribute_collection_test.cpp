@@ -296,3 +296,63 @@ TEST(MeshAttributeCollection, MovingLeavesTheSourceANewStore) {
     EXPECT_EQ(replaced[8], 1);
     EXPECT_EQ(taken.VertexCount(), 0);  // NOLINT(bugprone-use-after-move)
 }
+
+// Element arrays are not filled when allocated: every way of reading a slot
+// that was never written, after each way of allocating or moving the array,
+// must still give the default value.
+TEST(MeshAttributeCollection, UnwrittenSlotsReadAsDefaultAfterEveryReallocation) {
+    struct Case {
+        const char* name;
+        std::function<Store()> make;
+        std::vector<int> elements;
+    };
+    const Case cases[] = {
+        {"set far past the written front", [] {
+             Store s(4, 2);
+             s.Add(1);
+             s.Set(6, 9);
+             return s;
+         },
+         {1, 0, 0, 0, 0, 0, 9, 0}},
+        {"grown by a vertex beyond the capacity", [] {
+             Store s(0, 2);
+             s.Add(1, 0);
+             s.Set(7, 8);
+             s.Add(2, 5);
+             return s;
+         },
+         {1, 0, 0, 0, 0, 0, 0, 8, 0, 0, 2, 0, 0, 0, 0, 0}},
+        {"vertex mode skipping vertices, then a raised dimension", [] {
+             Store s(0, 1);
+             s.Add(1, 2);
+             s.Add(2, 2);
+             return s;
+         },
+         {0, 0, 0, 0, 1, 2, 0, 0}},
+        {"copied", [] {
+             Store s(3, 2);
+             s.Add(4, 1);
+             const Store copy = s;
+             return copy;
+         },
+         {0, 0, 4, 0, 0, 0}},
+        {"capacity raised with nothing held", [] {
+             Store s(2, 2);
+             s.Set(1, 5);
+             s.SetCapacity(3);
+             return s;
+         },
+         {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Store store = c.make();
+        for (std::size_t i = 0; i < c.elements.size(); ++i) EXPECT_EQ(store[static_cast<int>(i)], c.elements[i]) << i;
+        const std::vector<int> front(c.elements.begin(), c.elements.begin() + store.Count());
+        EXPECT_EQ(Enumerate(store), front);
+        std::vector<int> copied(static_cast<std::size_t>(store.Count()), -1);
+        store.CopyTo(copied, 0);
+        EXPECT_EQ(copied, front);
+        EXPECT_EQ(std::vector<int>(store.Elements().begin(), store.Elements().end()), c.elements);
+    }
+}
