@@ -31,6 +31,16 @@ void CheckValueBytes(std::uint64_t bytes) {
 // being copied a second time.
 constexpr std::size_t GatherBytes = 256 * 1024;
 
+// n elements of Size bytes from source, stride bytes apart, packed into block.
+template <std::size_t Size>
+void Gather(std::uint8_t* block, const std::byte* source, std::size_t n, std::size_t stride) {
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(block + i * Size, source + i * stride, Size);
+}
+template <std::size_t Size, std::size_t Stride>
+void Gather(std::uint8_t* block, const std::byte* source, std::size_t n) {
+    Gather<Size>(block, source, n, Stride);
+}
+
 template <CastElement T>
 void WriteBorrowed(Platform::BinaryWriter& writer, const CastBorrowedArrayProperty<T>& array) {
     CheckValueBytes(std::uint64_t{array.Count()} * sizeof(T));
@@ -44,8 +54,12 @@ void WriteBorrowed(Platform::BinaryWriter& writer, const CastBorrowedArrayProper
     for (std::size_t done = 0; done < array.Count();) {
         const std::size_t n = std::min(blockElements, array.Count() - done);
         const std::byte* source = array.Data() + done * array.Stride();
-        for (std::size_t i = 0; i < n; ++i)
-            std::memcpy(block.get() + i * sizeof(T), source + i * array.Stride(), sizeof(T));
+        // One field of two-field records (bone and weight of an influence) is
+        // the bulk of the gathering; a fixed stride lets the loop run wide.
+        if (array.Stride() == 2 * sizeof(T))
+            Gather<sizeof(T), 2 * sizeof(T)>(block.get(), source, n);
+        else
+            Gather<sizeof(T)>(block.get(), source, n, array.Stride());
         writer.WriteBytes(std::span(block.get(), n * sizeof(T)));
         done += n;
     }
