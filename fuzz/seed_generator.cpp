@@ -65,12 +65,12 @@ BuiltMeshBody SkinnedQuad(std::uint64_t skeletonId) {
     spec.boneTables = {{0, 1}};
     spec.nameGroups = {{"joint"}};
     spec.skippedBlocks = {{.n = 2, .m = 1}};
-    spec.c = 2;
-    spec.d = 1;
+    spec.extraBlockLength = 2;
+    spec.placementSkippedWords = 1;
     spec.center = {0, 0, 0.5f};
     spec.positionScale = 2;
     spec.materialIds = {0x6001, 0x6002};
-    spec.unusedEntries = {"lod"};
+    spec.materialNotes = {"lod"};
     spec.vertexLayout = StandardLayout(true);
     for (const auto& [x, y] : {std::pair{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}) {
         spec.vertices.push_back(ToVertexSpec(Vertex(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0), true));
@@ -109,11 +109,14 @@ BuiltMeshBody EveryAttributeType() {
     spec.materialIds = {1};
     spec.boneTables = {{3, 4, 5, 6, 7}};
     std::vector<MeshAttributeSpec> layout = {
-        {.type = 8, .usage = 0}, {.type = 13, .usage = 1, .bufferByte = 0}, {.type = 7, .usage = 2},
-        {.type = 5, .usage = 5}, {.type = 4, .usage = 6},
+        {.type = AttributeType::Int16x4, .usage = AttributeUsage::Position},
+        {.type = AttributeType::UInt16x4, .usage = AttributeUsage::Normal, .bufferByte = 0},
+        {.type = AttributeType::Int16x2, .usage = AttributeUsage::UV},
+        {.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneIndices},
+        {.type = AttributeType::Bgra8UNorm, .usage = AttributeUsage::BoneWeights},
     };
-    for (std::uint8_t type = 0; type <= 16; ++type) {
-        layout.push_back({.type = type, .usage = 9, .bufferByte = static_cast<std::uint8_t>(type % 2)});
+    for (std::uint8_t type = 0; type < Sorvane::AssetParsers::AttributeTypeCount; ++type) {
+        layout.push_back({.type = AttributeType{type}, .usage = AttributeUsage{9}, .bufferByte = static_cast<std::uint8_t>(type % 2)});
     }
     spec.vertexLayout = layout;
     MeshVertexSpec vertex;

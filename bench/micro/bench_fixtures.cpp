@@ -27,12 +27,10 @@ ReadMesh MakeReadMesh(std::int32_t vertices, bool skinned) {
 
     Metadatas::MeshMetadata metadata;
     metadata.Parse(mesh.built.metadata);
-    Platform::MemoryStream content(mesh.built.body);
-    Platform::BinaryReader reader(content);
     Resources::MeshBodyEvents events;
     events.MaterialName = [](std::uint64_t id) { return u"surface_" + std::u16string(1, static_cast<char16_t>(u'0' + id)); };
-    mesh.body = Resources::MeshResource::ReadBody(reader, metadata.Layouts, events);
-    mesh.buffers = Resources::MeshResource::ReadBuffers(reader, mesh.body);
+    mesh.body = Resources::MeshResource::ReadBody(mesh.built.body, metadata.Layouts, events);
+    mesh.buffers = Resources::MeshResource::ReadBuffers(mesh.built.body, mesh.body);
     return mesh;
 }
 

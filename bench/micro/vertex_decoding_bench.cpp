@@ -2,7 +2,7 @@
 // every vertex, and the skin attributes read beside them.
 #include "micro/bench_fixtures.h"
 
-#include "resources/mesh_resource_attribute.h"
+#include "resources/vertex_decoding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +10,9 @@ namespace Sorvane::Bench {
 namespace {
 
 using Resources::MeshResourceAttribute;
+using Usage = AssetParsers::AttributeUsage;
 
-const AssetParsers::MeshAttribute& OfUsage(const AssetParsers::MeshPart& part, std::int32_t usage) {
+const AssetParsers::MeshAttribute& OfUsage(const AssetParsers::MeshPart& part, Usage usage) {
     for (const auto& attribute : part.Attributes) {
         if (attribute.Usage == usage) return attribute;
     }
@@ -22,15 +23,15 @@ void DecodeVertices(benchmark::State& state) {
     const auto vertices = static_cast<std::int32_t>(state.range(0));
     const ReadMesh mesh = MakeReadMesh(vertices, false);
     const AssetParsers::MeshPart& part = mesh.body.Lods.front().Parts.front();
-    MeshResourceAttribute position(mesh.buffers.Vertex0, OfUsage(part, 0), part.Stride0);
-    MeshResourceAttribute normal(mesh.buffers.Vertex0, OfUsage(part, 1), part.Stride0);
-    MeshResourceAttribute uv(mesh.buffers.Vertex0, OfUsage(part, 2), part.Stride0);
+    MeshResourceAttribute position(mesh.buffers.Vertex0, OfUsage(part, Usage::Position), part.Stride0);
+    MeshResourceAttribute normal(mesh.buffers.Vertex0, OfUsage(part, Usage::Normal), part.Stride0);
+    MeshResourceAttribute uv(mesh.buffers.Vertex0, OfUsage(part, Usage::UV), part.Stride0);
     const std::int32_t count = static_cast<std::int32_t>(mesh.buffers.Vertex0.size()) / part.Stride0;
     for (auto _ : state) {
         Ostrel::Vector3 p, n;
         Ostrel::Vector2 t;
         for (std::int32_t i = 0; i < count; ++i) {
-            Resources::MeshResource::ReadVertex(i, position, normal, uv, p, n, t);
+            Resources::ReadVertex(i, position, normal, uv, p, n, t);
             benchmark::DoNotOptimize(p);
             benchmark::DoNotOptimize(n);
             benchmark::DoNotOptimize(t);
@@ -45,8 +46,8 @@ void ReadSkinAttributes(benchmark::State& state) {
     const auto vertices = static_cast<std::int32_t>(state.range(0));
     const ReadMesh mesh = MakeReadMesh(vertices, true);
     const AssetParsers::MeshPart& part = mesh.body.Lods.front().Parts.front();
-    MeshResourceAttribute bones(mesh.buffers.Vertex0, OfUsage(part, 5), part.Stride0);
-    MeshResourceAttribute weights(mesh.buffers.Vertex0, OfUsage(part, 6), part.Stride0);
+    MeshResourceAttribute bones(mesh.buffers.Vertex0, OfUsage(part, Usage::BoneIndices), part.Stride0);
+    MeshResourceAttribute weights(mesh.buffers.Vertex0, OfUsage(part, Usage::BoneWeights), part.Stride0);
     const std::int32_t count = static_cast<std::int32_t>(mesh.buffers.Vertex0.size()) / part.Stride0;
     for (auto _ : state) {
         for (std::int32_t i = 0; i < count; ++i) {

@@ -1,7 +1,6 @@
 // A hostile mesh body with its metadata record: body rows, level-0 buffers,
 // vertex decoding, model building and the Cast file, all in memory.
 #include "fuzz/fuzz_support.h"
-#include "platform/binary_io.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "resources/mesh_metadata.h"
@@ -15,8 +14,6 @@ void MeshBody(Input input) {
     Metadatas::MeshMetadata metadata;
     metadata.Parse(parts.First);
 
-    Platform::MemoryStream content(Platform::Bytes(parts.Rest.begin(), parts.Rest.end()));
-    Platform::BinaryReader reader(content);
     Resources::MeshBodyEvents events;
     events.LevelsBuilt = [] {};
     // Some material IDs are missing from the index, as in a real archive.
@@ -24,8 +21,8 @@ void MeshBody(Input input) {
         if (id % 7 == 6) throw Platform::KeyNotFoundException::ForKey(id);
         return u"material_" + Platform::Text::ToText(id);
     };
-    const Resources::MeshBody body = Resources::MeshResource::ReadBody(reader, metadata.Layouts, events);
-    const Resources::MeshBuffers buffers = Resources::MeshResource::ReadBuffers(reader, body);
+    const Resources::MeshBody body = Resources::MeshResource::ReadBody(parts.Rest, metadata.Layouts, events);
+    const Resources::MeshBuffers buffers = Resources::MeshResource::ReadBuffers(parts.Rest, body);
     const std::unique_ptr<Ostrel::Graphics3D::Model> model = Resources::BuildModel(body, buffers);
     SaveToMemory(*model);
 }

@@ -150,13 +150,17 @@ std::int64_t MemoryStream::Position() const {
     return position_;
 }
 
-void MemoryStream::SetPosition(std::int64_t position) {
+void MemoryStream::CheckPosition(std::int64_t position) {
     if (position < 0) throw ArgumentOutOfRangeException::MustBeNonNegative("value", position);
     if (position > 0x7FFFFFFF) {
         // The in-memory stream addresses at most 2^31 - 1 bytes.
         throw ArgumentOutOfRangeException("Stream length must be non-negative and less than 2^31 - 1 - origin.",
                                           "value");
     }
+}
+
+void MemoryStream::SetPosition(std::int64_t position) {
+    CheckPosition(position);
     EnsureOpen();
     position_ = position;
 }

@@ -91,6 +91,10 @@ public:
     bool IsOpen() const { return open_; }
     const Bytes& Data() const { return bytes_; }
 
+    // Refuses, as SetPosition does, a negative position and one of 2^31 or more;
+    // for readers of bytes in memory that keep the same rules.
+    static void CheckPosition(std::int64_t position);
+
 private:
     void EnsureOpen() const;
 

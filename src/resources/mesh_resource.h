@@ -6,11 +6,9 @@
 #include "archive/pack2_file_system.h"
 #include "io/virtual_file.h"
 #include "numerics/vectors.h"
-#include "platform/binary_io.h"
 #include "platform/stream.h"
 #include "resources/mesh_lod.h"
 #include "resources/mesh_metadata.h"
-#include "resources/mesh_resource_attribute.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,9 +51,6 @@ class MeshResource {
 public:
     MeshResource() = default;
 
-    // Byte size of a vertex attribute by type code.
-    static std::span<const std::uint8_t, 17> AttributeSizes() { return Resources::AttributeSizes; }
-
     // Converts one mesh file (which must be a Pack2File) into
     // "<directory path>/<name>.cast" below the working directory, leaving
     // "Test.binskeleton" and an empty "test.obj" there too. skeletonArgument
@@ -63,22 +58,14 @@ public:
     void Parse(Pack2FileSystem& fileSystem, Ostrel::IO::FileSystem::VirtualFile& file,
                std::u16string_view skeletonArgument) const;
 
-    // Decodes vertex `index` into a position, a unit normal and a UV; writes
-    // the outputs only when all three reads succeed.
-    static void ReadVertex(std::int32_t index, MeshResourceAttribute& position, MeshResourceAttribute& normal,
-                           MeshResourceAttribute& uv, Ostrel::Vector3& decodedPosition,
-                           Ostrel::Vector3& decodedNormal, Ostrel::Vector2& decodedUv) {
-        DecodeVertex(index, position, normal, uv, decodedPosition, decodedNormal, decodedUv);
-    }
+    // The body, header to part records, from the content's first byte. Fails
+    // with the error of the first value that does.
+    static MeshBody ReadBody(std::span<const std::uint8_t> content,
+                             std::span<const Metadatas::MeshFileLayout> layouts, const MeshBodyEvents& events);
 
-    // The body rows, header to part records, from the reader's position (the
-    // body's first byte). Fails with the error of the first row that does.
-    static MeshBody ReadBody(Platform::BinaryReader& reader, std::span<const Metadatas::MeshFileLayout> layouts,
-                             const MeshBodyEvents& events);
-
-    // The buffers at the first layout's data offset; a read that meets the
-    // end of the content returns only the bytes that are there.
-    static MeshBuffers ReadBuffers(Platform::BinaryReader& reader, const MeshBody& body);
+    // The buffers at the first layout's data offset; a buffer that meets the
+    // end of the content holds only the bytes that are there.
+    static MeshBuffers ReadBuffers(std::span<const std::uint8_t> content, const MeshBody& body);
 };
 
 }  // namespace Sorvane::Resources

@@ -23,6 +23,7 @@ using Ostrel::Graphics3D::Face;
 using Ostrel::Graphics3D::Mesh;
 using Ostrel::Graphics3D::Model;
 using Ostrel::Graphics3D::MeshAttributeCollection;
+using Usage = AssetParsers::AttributeUsage;
 
 // Index -> output vertex number + 1 (0: not emitted yet). A part may claim
 // any VertexCount; its triangles can name at most three indices each, so a
@@ -67,7 +68,7 @@ MeshResourceAttribute ReaderFor(const AssetParsers::MeshPart& part, const AssetP
     return MeshResourceAttribute(buffers.Vertex0, attribute, part.Stride0);
 }
 
-const AssetParsers::MeshAttribute& FirstOfUsage(const AssetParsers::MeshPart& part, std::int32_t usage) {
+const AssetParsers::MeshAttribute& FirstOfUsage(const AssetParsers::MeshPart& part, AssetParsers::AttributeUsage usage) {
     const auto found = std::find_if(part.Attributes.begin(), part.Attributes.end(),
                                     [usage](const AssetParsers::MeshAttribute& a) { return a.Usage == usage; });
     if (found == part.Attributes.end()) {
@@ -86,12 +87,12 @@ public:
           indexBytes_(buffers.Index),
           remap_(part.VertexCount, NamableIndices(part, indices)) {
         mesh_ = std::make_unique<Mesh>();
-        position_.emplace(ReaderFor(part, FirstOfUsage(part, 0), buffers));
-        normal_.emplace(ReaderFor(part, FirstOfUsage(part, 1), buffers));
-        uv_.emplace(ReaderFor(part, FirstOfUsage(part, 2), buffers));
+        position_.emplace(ReaderFor(part, FirstOfUsage(part, Usage::Position), buffers));
+        normal_.emplace(ReaderFor(part, FirstOfUsage(part, Usage::Normal), buffers));
+        uv_.emplace(ReaderFor(part, FirstOfUsage(part, Usage::UV), buffers));
         for (const AssetParsers::MeshAttribute& attribute : part.Attributes) {
-            if (attribute.Usage == 5) boneIndices_.push_back(ReaderFor(part, attribute, buffers));
-            if (attribute.Usage == 6) weights_.push_back(ReaderFor(part, attribute, buffers));
+            if (attribute.Usage == Usage::BoneIndices) boneIndices_.push_back(ReaderFor(part, attribute, buffers));
+            if (attribute.Usage == Usage::BoneWeights) weights_.push_back(ReaderFor(part, attribute, buffers));
         }
         mesh_->Positions = MeshAttributeCollection<Ostrel::Vector3>();
         mesh_->Normals = MeshAttributeCollection<Ostrel::Vector3>();
@@ -203,7 +204,7 @@ private:
         Ostrel::Vector3 position;
         Ostrel::Vector3 normal;
         Ostrel::Vector2 uv;
-        MeshResource::ReadVertex(i, *position_, *normal_, *uv_, position, normal, uv);
+        ReadVertex(i, *position_, *normal_, *uv_, position, normal, uv);
         for (std::size_t k = 0; k < weights_.size(); ++k) {
             if (k >= boneIndices_.size()) throw Platform::ArgumentOutOfRangeException::ListIndex();
             MeshResourceAttribute& bones = boneIndices_[k];

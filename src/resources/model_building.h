@@ -4,6 +4,7 @@
 
 #include "io/virtual_file.h"
 #include "resources/mesh_resource.h"
+#include "resources/vertex_decoding.h"
 #include "scene/model.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
-// The mesh body reader over bodies laid out by the test builder: every row's
-// values, the order of its errors, hostile counts and skips, and bodies cut
+// The mesh body reader over bodies laid out by the test builder: every
+// value, the order of the errors, hostile counts and skips, and bodies cut
 // short anywhere.
 #include "mesh_test_support.h"
 
@@ -31,38 +31,40 @@ std::string MustBeNonNegative(const std::string& parameter, std::int64_t value) 
            parameter + "')" + std::string(Platform::NewLine) + "Actual value was " + v + ".";
 }
 
-// A body that uses every row: names, skipped blocks, two bone tables, c and
-// d blocks, a repeated material, unused entries, parts of two levels with
-// attributes in both buffers.
+// A body that uses every group: names, skipped blocks, two bone tables, the
+// extra block, placement skips, a repeated material, material notes, parts of
+// two levels with attributes in both buffers.
 MeshBodySpec FullSpec() {
     MeshBodySpec spec;
     spec.nameGroups = {{"alpha", ""}, {}, {"b"}};
+    spec.nameGroups = {{"first", ""}, {"x"}};
     spec.skippedBlocks = {{.n = 3, .m = 2}, {.n = 70, .m = 0}};
     spec.boneTables = {{4, 5, 6}, {}};
-    spec.c = 3;
-    spec.d = 2;
+    spec.extraBlockLength = 3;
+    spec.placementSkippedWords = 2;
     spec.center = {1.5f, -2, 0.25f};
     spec.positionScale = 3;
     spec.materialIds = {7, 8, 7};
-    spec.unusedEntries = {"ab", ""};
+    spec.materialNotes = {"ab", ""};
     spec.vertexLayout = StandardLayout(false);
     spec.vertices = {ToVertexSpec({}, false), ToVertexSpec({.position = {1, 2, 3, 4}}, false)};
     MeshPartSpec first;
     first.attributes = std::vector<MeshAttributeSpec>{
-        {.type = 2, .usage = 0, .bufferByte = 1},   // 12 bytes
-        {.type = 15, .usage = 1, .bufferByte = 0},  // 4, second buffer
-        {.type = 0, .usage = 3, .bufferByte = 255},  // 4
-        {.type = 1, .usage = 2, .bufferByte = 7},   // 8
-        {.type = 14, .usage = 9, .bufferByte = 0},  // 1, second buffer
+        {.type = AttributeType::Float3, .usage = AttributeUsage::Position, .bufferByte = 1},   // 12 bytes
+        {.type = AttributeType::UInt32, .usage = AttributeUsage::Normal, .bufferByte = 0},     // 4, second buffer
+        {.type = AttributeType::Float1, .usage = AttributeUsage{3}, .bufferByte = 255},        // 4
+        {.type = AttributeType::Float2, .usage = AttributeUsage::UV, .bufferByte = 7},         // 8
+        {.type = AttributeType::Undecoded14, .usage = AttributeUsage{9}, .bufferByte = 0},     // 1, second buffer
     };
     first.triangles = {{0, 1, 1}};
     first.materialIndex = 2;
-    first.trailingRecords = 2;
+    first.tailRecords = 2;
     MeshPartSpec otherLevel;
     otherLevel.lodIndex = 1;
     otherLevel.triangles = {{0, 0, 0}};
     MeshPartSpec last;
-    last.attributes = std::vector<MeshAttributeSpec>{{.type = 16, .usage = 0}, {.type = 14, .usage = 1}};
+    last.attributes = std::vector<MeshAttributeSpec>{{.type = AttributeType::Undecoded16},
+                                                     {.type = AttributeType::Undecoded14, .usage = AttributeUsage::Normal}};
     last.indexSize = 4;
     last.vertexCount = 9;
     last.faceCount = 0;
@@ -102,11 +104,16 @@ TEST(MeshBodyReader, ReadsEveryRowOfAFullBody) {
     EXPECT_EQ(first.Stride0, 24);
     EXPECT_EQ(first.Stride1, 5);
     struct Expected {
-        std::int32_t type, usage, offset, size;
+        AttributeType type;
+        AttributeUsage usage;
+        std::int32_t offset, size;
         bool second;
     };
-    const std::vector<Expected> attributes = {
-        {2, 0, 0, 12, false}, {15, 1, 0, 4, true}, {0, 3, 12, 4, false}, {1, 2, 16, 8, false}, {14, 9, 4, 1, true}};
+    const std::vector<Expected> attributes = {{AttributeType::Float3, AttributeUsage::Position, 0, 12, false},
+                                              {AttributeType::UInt32, AttributeUsage::Normal, 0, 4, true},
+                                              {AttributeType::Float1, AttributeUsage{3}, 12, 4, false},
+                                              {AttributeType::Float2, AttributeUsage::UV, 16, 8, false},
+                                              {AttributeType::Undecoded14, AttributeUsage{9}, 4, 1, true}};
     ASSERT_EQ(first.Attributes.size(), attributes.size());
     for (std::size_t i = 0; i < attributes.size(); ++i) {
         const auto& a = first.Attributes[i];
@@ -137,7 +144,7 @@ TEST(MeshBodyReader, ReadsEveryRowOfAFullBody) {
 TEST(MeshBodyReader, WithoutSkippedBlocksReadsNoBoneTableButStillTheirBoneRows) {
     MeshBodySpec spec;
     spec.skippedBlocks.clear();
-    spec.boneTables = {{1}, {2}};  // A = 2; rows 8 and 9 are absent, row 16 is 2 x 16 bytes
+    spec.boneTables = {{1}, {2}};  // no tables nor extra block, but the placement's floats for two tables
     spec.positionScale = 0.5f;
     spec.materialIds = {3};
     const BuiltMeshBody built = BuildMeshBody(spec);
@@ -186,15 +193,15 @@ TEST(MeshBodyReader, RejectsNegativeCountsWithTheirOwnErrors) {
     spec.nameGroups = {{"name"}};
     spec.boneTables = {{1}};
     spec.materialIds = {1};
-    spec.unusedEntries = {"x"};
+    spec.materialNotes = {"x"};
     ExpectPatchedErrors(spec, {
-        {"A", [](auto& at) { return at.boneTableCount; }, -1, NegativeCapacity, false},
-        {"C", [](auto& at) { return at.nameGroupCount; }, -1,
+        {"bone table count", [](auto& at) { return at.boneTableCount; }, -1, NegativeCapacity, false},
+        {"name group count", [](auto& at) { return at.nameGroupCount; }, -1,
          "System.OverflowException: Arithmetic operation resulted in an overflow.", false},
         {"name length", [](auto& at) { return at.nameGroupSizes + 4; }, -1, MustBeNonNegative("count", -1), false},
-        {"D", [](auto& at) { return at.materialCount; }, -2, NegativeCapacity, true},
-        {"E", [](auto& at) { return at.materialIndexCount; }, -3, NegativeCapacity, true},
-        {"entry length", [](auto& at) { return at.unusedEntries[0]; }, -7, MustBeNonNegative("count", -7), true},
+        {"material count", [](auto& at) { return at.materialCount; }, -2, NegativeCapacity, true},
+        {"material index count", [](auto& at) { return at.materialIndexCount; }, -3, NegativeCapacity, true},
+        {"material note length", [](auto& at) { return at.materialNotes[0]; }, -7, MustBeNonNegative("count", -7), true},
     });
 }
 
@@ -202,13 +209,14 @@ TEST(MeshBodyReader, RejectsSkipsOutsideTheInMemoryStream) {
     MeshBodySpec spec;
     const BuiltMeshBody built = BuildMeshBody(spec);
     const std::int64_t block = static_cast<std::int64_t>(built.offsets.skippedBlocks[0]);
-    const std::int64_t d = static_cast<std::int64_t>(built.offsets.d);
+    const std::int64_t d = static_cast<std::int64_t>(built.offsets.placementSkippedWords);
     ExpectPatchedErrors(spec, {
         // 48 x n goes back before the first byte.
-        {"row 7", [](auto& at) { return at.skippedBlocks[0]; }, -1, MustBeNonNegative("value", block + 8 - 48), true},
+        {"skipped block n", [](auto& at) { return at.skippedBlocks[0]; }, -1, MustBeNonNegative("value", block + 8 - 48), true},
         // 4 x d in 32 bits wraps to -2^31.
-        {"row 11", [](auto& at) { return at.d; }, 0x60000000, MustBeNonNegative("value", d + 4 - 2147483648LL), true},
-        {"row 9", [](auto& at) { return at.c; }, 0x7FFFFFFF,
+        {"placement skipped words", [](auto& at) { return at.placementSkippedWords; }, 0x60000000,
+         MustBeNonNegative("value", d + 4 - 2147483648LL), true},
+        {"extra block length", [](auto& at) { return at.extraBlock; }, 0x7FFFFFFF,
          "System.ArgumentOutOfRangeException: Stream length must be non-negative and less than 2^31 - 1 - origin. "
          "(Parameter 'value')",
          true},
@@ -221,15 +229,16 @@ TEST(MeshBodyReader, RejectsBlocksThatSkipBackOverTheirOwnBytes) {
     MeshBodySpec spec;
     spec.skippedBlocks = {{.n = 0, .m = -4}};  // m read, then 4 x m = -16 back to the block's start
     spec.boneTables = {{9}};
-    ExpectPatchedErrors(spec, {{"row 7", [](auto& at) { return at.skippedBlockCount; }, 0x7FFFFFFF, InvalidData, true}});
+    ExpectPatchedErrors(spec, {{"skipped block count", [](auto& at) { return at.skippedBlockCount; }, 0x7FFFFFFF,
+                                InvalidData, true}});
 
     MeshBodySpec tables;
     tables.boneTables = {{9}};
     ExpectPatchedErrors(tables, {
-        // j = -3: back onto the table's k.
-        {"row 8", [](auto& at) { return at.boneTables[0] + 8; }, -3, InvalidData, true},
-        // 4 x d wraps to -4: back onto d itself.
-        {"row 11", [](auto& at) { return at.d; }, 0x3FFFFFFF, InvalidData, true},
+        // -3 skipped words: back onto the table's bone count.
+        {"bone table skipped words", [](auto& at) { return at.boneTables[0] + 8; }, -3, InvalidData, true},
+        // 4 x the count wraps to -4: back onto the count itself.
+        {"placement skipped words", [](auto& at) { return at.placementSkippedWords; }, 0x3FFFFFFF, InvalidData, true},
     });
 }
 
@@ -246,9 +255,9 @@ TEST(MeshBodyReader, RejectsBadPartRecords) {
     };
 
     Platform::Bytes typed = built.body;
-    typed[built.offsets.parts[1] + MeshPartOffsets::Attributes + 1] = 17;
+    typed[built.offsets.parts[1] + MeshBodyFormat::PartHeadBytes + MeshBodyFormat::DescriptorByte::Type] = 17;
     EXPECT_EQ(error(typed, LayoutsOf(built)), "System.IndexOutOfRangeException: Index was outside the bounds of the array.");
-    typed[built.offsets.parts[1] + MeshPartOffsets::Attributes + 1] = 16;
+    typed[built.offsets.parts[1] + MeshBodyFormat::PartHeadBytes + MeshBodyFormat::DescriptorByte::Type] = 16;
     EXPECT_EQ(error(typed, LayoutsOf(built)), "");
 
     EXPECT_EQ(error(built.body, {}), ListIndex) << "a level-0 part without any level of detail";
@@ -264,48 +273,66 @@ TEST(MeshBodyReader, PartsOfOtherLevelsNeedNoLevelOfDetailButTheBuffersDo) {
     part.lodIndex = 1;
     spec.parts = {part};
     const BuiltMeshBody built = BuildMeshBody(spec);
-    Platform::MemoryStream stream(built.body);
-    Platform::BinaryReader reader(stream);
-    const MeshBody body = Resources::MeshResource::ReadBody(reader, {}, RecordingEvents().events);
+    const MeshBody body = Resources::MeshResource::ReadBody(built.body, {}, RecordingEvents().events);
     EXPECT_TRUE(body.Lods.empty());
-    EXPECT_EQ(ErrorOf([&] { Resources::MeshResource::ReadBuffers(reader, body); }), ListIndex);
+    EXPECT_EQ(ErrorOf([&] { Resources::MeshResource::ReadBuffers(built.body, body); }), ListIndex);
 }
 
 // Counts claimed far beyond the body fail as soon as the values run out,
-// with the error the row has for that, and without allocating for the claim.
+// with the error the value has for that, and without allocating for the claim.
 TEST(MeshBodyReader, HugeCountsFailWhereTheBytesEnd) {
     MeshBodySpec spec;
     spec.boneTables = {{1, 2}};
     spec.materialIds = {1};
-    spec.unusedEntries = {"x"};
+    spec.materialNotes = {"x"};
     ExpectPatchedErrors(spec, {
-        {"k", [](auto& at) { return at.boneTables[0]; }, 0x7FFFFFFF, EndOfStream, true},
-        {"D", [](auto& at) { return at.materialCount; }, 0x7FFFFFFF, EndOfStream, true},
-        {"E", [](auto& at) { return at.materialIndexCount; }, 0x7FFFFFFF, EndOfStream, true},
-        {"F", [](auto& at) { return at.unusedEntryCount; }, 0x7FFFFFFF, EndOfStream, true},
-        {"G", [](auto& at) { return at.partCount; }, 0x7FFFFFFF, EndOfStream, true},
-        {"C, 4C in 32 bits still positive", [](auto& at) { return at.nameGroupCount; }, 0x1FFFFFFF, ShortStruct, false},
-        {"C, 4C in 32 bits negative", [](auto& at) { return at.nameGroupCount; }, 0x7FFFFFFF,
+        {"bone count", [](auto& at) { return at.boneTables[0]; }, 0x7FFFFFFF, EndOfStream, true},
+        {"material count", [](auto& at) { return at.materialCount; }, 0x7FFFFFFF, EndOfStream, true},
+        {"material index count", [](auto& at) { return at.materialIndexCount; }, 0x7FFFFFFF, EndOfStream, true},
+        {"material note count", [](auto& at) { return at.materialNoteCount; }, 0x7FFFFFFF, EndOfStream, true},
+        {"part count", [](auto& at) { return at.partCount; }, 0x7FFFFFFF, EndOfStream, true},
+        {"name group count, x 4 in 32 bits still positive", [](auto& at) { return at.nameGroupCount; }, 0x1FFFFFFF,
+         ShortStruct, false},
+        {"name group count, x 4 in 32 bits negative", [](auto& at) { return at.nameGroupCount; }, 0x7FFFFFFF,
          "System.OverflowException: Arithmetic operation resulted in an overflow.", false},
     });
 
     MeshBodySpec unblocked;
     unblocked.skippedBlocks.clear();
-    ExpectPatchedErrors(unblocked, {{"A", [](auto& at) { return at.boneTableCount; }, 0x7FFFFFFF, EndOfStream, true}});
+    ExpectPatchedErrors(unblocked, {{"bone table count", [](auto& at) { return at.boneTableCount; }, 0x7FFFFFFF,
+                                     EndOfStream, true}});
 
-    MeshBodySpec trailing;
-    trailing.parts = {MeshPartSpec{}};
-    ExpectPatchedErrors(trailing, {{"h", [](auto& at) { return at.parts[0] + 111; }, 0x7FFFFFFF, EndOfStream, true}});
+    MeshBodySpec tail;
+    tail.parts = {MeshPartSpec{}};
+    ExpectPatchedErrors(tail, {{"part tail records",
+                                [](auto& at) {
+                                    return at.parts[0] + MeshBodyFormat::PartHeadBytes +
+                                           MeshBodyFormat::PartTail::UnusedBytes;
+                                },
+                                0x7FFFFFFF, EndOfStream, true}});
 }
 
+// Values fail as the end of the stream; blocks read as raw images (the name
+// counts, the raw blocks of a part head) as a short read.
 TEST(MeshBodyReader, BodyCutAnywhereBeforeItsDataFailsCleanly) {
     const BuiltMeshBody built = BuildMeshBody(FullSpec());
     const auto layouts = LayoutsOf(built);
+    const auto insideRawBlock = [&](std::size_t length) {
+        const std::size_t names = built.offsets.nameGroupSizes;
+        if (length >= names && length < names + 4 * FullSpec().nameGroups.size()) return true;
+        for (const std::size_t part : built.offsets.parts) {
+            if (length >= part + MeshBodyFormat::PartField::RawBlocks &&
+                length < part + MeshBodyFormat::PartField::RawBlocksEnd) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (std::size_t length = 0; length < built.offsets.data; ++length) {
         // Each cut in its own allocation, so that a read past it is seen.
         const Platform::Bytes cut(built.body.begin(), built.body.begin() + static_cast<std::ptrdiff_t>(length));
         const std::string error = ErrorOf([&] { ReadBodyBytes(cut, layouts); });
-        EXPECT_TRUE(error == EndOfStream || error == ShortStruct) << "cut at " << length << ": " << error;
+        EXPECT_EQ(error, insideRawBlock(length) ? ShortStruct : EndOfStream) << "cut at " << length;
     }
 }
 

@@ -37,10 +37,8 @@ inline Resources::MeshBody ReadBodyBytes(const Platform::Bytes& bytes,
                                          const std::vector<Metadatas::MeshFileLayout>& layouts,
                                          const Resources::MeshBodyEvents& events = RecordingEvents().events,
                                          Resources::MeshBuffers* buffers = nullptr) {
-    Platform::MemoryStream stream(bytes);
-    Platform::BinaryReader reader(stream);
-    Resources::MeshBody body = Resources::MeshResource::ReadBody(reader, layouts, events);
-    if (buffers != nullptr) *buffers = Resources::MeshResource::ReadBuffers(reader, body);
+    Resources::MeshBody body = Resources::MeshResource::ReadBody(bytes, layouts, events);
+    if (buffers != nullptr) *buffers = Resources::MeshResource::ReadBuffers(bytes, body);
     return body;
 }
 

@@ -194,8 +194,8 @@ TEST(ModelBuilding, EachWeightAttributePairsWithTheBoneAttributeOfItsRank) {
     spec.materialIds = {1};
     spec.boneTables = {{0, 1, 2, 3, 4, 5, 6, 7}};
     spec.vertexLayout = StandardLayout(true);
-    spec.vertexLayout.push_back({.type = 5, .usage = 5});
-    spec.vertexLayout.push_back({.type = 5, .usage = 6});
+    spec.vertexLayout.push_back({.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneIndices});
+    spec.vertexLayout.push_back({.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneWeights});
     MeshVertexSpec vertex = ToVertexSpec({.bones = {0, 1, 2, 3}, .weights = {1, 2, 3, 4}}, true);
     vertex.values.push_back({4, 5, 6, 7});
     vertex.values.push_back({5, 6, 7, 8});
@@ -213,7 +213,8 @@ TEST(ModelBuilding, EachWeightAttributePairsWithTheBoneAttributeOfItsRank) {
 
 TEST(ModelBuilding, PartsWithoutWeightsHaveAnEmptyInfluenceStore) {
     MeshBodySpec spec = NumberedSpec(2);
-    spec.vertexLayout.push_back({.type = 5, .usage = 5});  // bone slots alone are not read
+    // Bone slots alone are not read.
+    spec.vertexLayout.push_back({.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneIndices});
     for (auto& vertex : spec.vertices) vertex.values.push_back({9, 9, 9, 9});
     MeshPartSpec part;
     part.triangles = {{0, 1, 0}};
@@ -253,8 +254,8 @@ TEST(ModelBuilding, HugeVertexCountsConvertWithoutATableOfThatSize) {
 // The standard skinned layout with the bone attributes laid out but not decoded.
 std::vector<MeshAttributeSpec> UnskinnedView() {
     std::vector<MeshAttributeSpec> layout = StandardLayout(true);
-    layout[3].usage = 7;
-    layout[4].usage = 8;
+    layout[3].usage = AttributeUsage{7};
+    layout[4].usage = AttributeUsage{8};
     return layout;
 }
 
@@ -269,7 +270,7 @@ TEST(ModelBuilding, RejectsPartsItCannotBuild) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"no UV descriptor", [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[2].usage = 9; },
+        {"no UV descriptor", [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[2].usage = AttributeUsage{9}; },
          "System.InvalidOperationException: Sequence contains no matching element"},
         {"material index outside the materials", [](MeshBodySpec&, MeshPartSpec& p) { p.materialIndex = 1; }, listIndex},
         {"negative material index", [](MeshBodySpec&, MeshPartSpec& p) { p.materialIndex = -1; }, listIndex},
@@ -297,7 +298,8 @@ TEST(ModelBuilding, RejectsPartsItCannotBuild) {
              p.attributes = StandardLayout(true);
          },
          listIndex},
-        {"weights without bone slots", [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[4].usage = 6; }, listIndex},
+        {"weights without bone slots", [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[4].usage = AttributeUsage::BoneWeights; },
+         listIndex},
         {"bone slot outside the table",
          [](MeshBodySpec& s, MeshPartSpec& p) {
              s.boneTables = {{0, 1, 2}};  // the vertices name slot 3

@@ -6,6 +6,7 @@
 namespace Sorvane::Testing {
 namespace {
 
+namespace Format = MeshBodyFormat;
 using LittleEndian::Append;
 
 void AppendZeros(Platform::Bytes& bytes, std::int64_t count) {
@@ -17,32 +18,26 @@ void AppendPart(Platform::Bytes& body, const MeshPartSpec& part, const std::vect
     for (const auto& triangle : part.triangles) {
         for (const std::int32_t index : triangle) vertexCount = std::max(vertexCount, std::int64_t{index} + 1);
     }
-    Append(body, part.lodIndex);
-    Append(body, part.vertexCount.value_or(static_cast<std::int32_t>(vertexCount)));
-    Append(body, part.faceCount.value_or(static_cast<std::int32_t>(part.triangles.size())));
-    Append(body, std::int32_t{0});
-    Append(body, std::int32_t{0});
-    Append(body, part.indexSize);
-    Append(body, std::int32_t{0});
-    Append(body, std::int32_t{0});
-    Append(body, Ostrel::Vector4{});
-    Append(body, Ostrel::Vector3{});
-    Append(body, Ostrel::Vector3{});
-    Append(body, std::int32_t{0});
-    Append(body, static_cast<std::uint8_t>(attributes.size()));
+    namespace Field = Format::PartField;
+    const std::size_t head = body.size();
+    AppendZeros(body, Format::PartHeadBytes);
+    LittleEndian::Patch(body, head + Field::LodIndex, part.lodIndex);
+    LittleEndian::Patch(body, head + Field::VertexCount, part.vertexCount.value_or(static_cast<std::int32_t>(vertexCount)));
+    LittleEndian::Patch(body, head + Field::FaceCount,
+                        part.faceCount.value_or(static_cast<std::int32_t>(part.triangles.size())));
+    LittleEndian::Patch(body, head + Field::IndexSize, part.indexSize);
+    LittleEndian::Patch(body, head + Field::AttributeCount, static_cast<std::uint8_t>(attributes.size()));
     for (const MeshAttributeSpec& attribute : attributes) {
-        Append(body, attribute.bufferByte);
-        Append(body, attribute.type);
-        Append(body, attribute.usage);
-        Append(body, attribute.unused);
+        std::array<std::uint8_t, Format::DescriptorBytes> descriptor{};
+        descriptor[Format::DescriptorByte::Buffer] = attribute.bufferByte;
+        descriptor[Format::DescriptorByte::Type] = static_cast<std::uint8_t>(attribute.type);
+        descriptor[Format::DescriptorByte::Usage] = static_cast<std::uint8_t>(attribute.usage);
+        descriptor[3] = attribute.unused;
+        body.insert(body.end(), descriptor.begin(), descriptor.end());
     }
-    Append(body, std::int32_t{0});
-    Append(body, 0.0f);
-    Append(body, std::uint8_t{0});
-    AppendZeros(body, 24);
-    Append(body, std::uint8_t{0});
-    Append(body, part.trailingRecords);
-    AppendZeros(body, 40 * std::int64_t{part.trailingRecords});
+    AppendZeros(body, Format::PartTail::UnusedBytes);
+    Append(body, part.tailRecords);
+    AppendZeros(body, Format::PartTail::RecordBytes * part.tailRecords);
 }
 
 }  // namespace
@@ -62,18 +57,22 @@ BuiltMeshBody BuildMeshBody(const MeshBodySpec& spec) {
         for (const std::string& name : group) {
             Append(body, static_cast<std::int32_t>(name.size()));
             body.insert(body.end(), name.begin(), name.end());
-            AppendZeros(body, 68);
+            AppendZeros(body, Format::NameEntry::TrailerBytes);
         }
     }
 
     for (const MeshSkippedBlockSpec& block : spec.skippedBlocks) {
+        namespace Block = Format::SkippedBlock;
         at.skippedBlocks.push_back(body.size());
         Append(body, block.n);
         Append(body, std::int32_t{0});
-        AppendZeros(body, std::int64_t{48} * block.n + std::int64_t{12} * block.n);
-        AppendZeros(body, block.n >= 0 ? 8 * ((std::int64_t{block.n} + 63) / 64) : 0);
+        AppendZeros(body, std::int64_t{Block::RecordBytes} * block.n);
+        AppendZeros(body, std::int64_t{Block::WordArrays} * Block::WordBytes * block.n);
+        if (block.n >= 0) {
+            AppendZeros(body, Block::MaskWordBytes * ((block.n + Block::MaskBitsPerWord - 1) / Block::MaskBitsPerWord));
+        }
         Append(body, block.m);
-        AppendZeros(body, 4 * block.m);
+        AppendZeros(body, Block::WordBytes * block.m);
     }
     if (hasBlocks) {
         for (const auto& table : spec.boneTables) {
@@ -82,23 +81,25 @@ BuiltMeshBody BuildMeshBody(const MeshBodySpec& spec) {
             for (const std::int32_t bone : table) Append(body, bone);
             Append(body, std::int32_t{0});
         }
-        at.c = body.size();
-        Append(body, spec.c);
-        if (spec.c > 0) AppendZeros(body, 4 + std::int64_t{spec.c});
+        at.extraBlock = body.size();
+        Append(body, spec.extraBlockLength);
+        if (spec.extraBlockLength > 0) AppendZeros(body, Format::ExtraBlock::LeadBytes + std::int64_t{spec.extraBlockLength});
     }
 
+    namespace Placement = Format::Placement;
+    constexpr std::int64_t FloatBytes = sizeof(float);
     Append(body, 0.0f);
-    at.d = body.size();
-    Append(body, spec.d);
-    if (spec.d > 0) AppendZeros(body, 4 * std::int64_t{spec.d});
+    at.placementSkippedWords = body.size();
+    Append(body, spec.placementSkippedWords);
+    if (spec.placementSkippedWords > 0) AppendZeros(body, Placement::SkippedWordBytes * std::int64_t{spec.placementSkippedWords});
     Append(body, 0.0f);
     at.center = body.size();
     Append(body, spec.center);
     at.positionScale = body.size();
     Append(body, spec.positionScale);
-    AppendZeros(body, 24);
-    AppendZeros(body, 16 * static_cast<std::int64_t>(spec.boneTables.size()));
-    if (hasBlocks && spec.c > 0) AppendZeros(body, 40);
+    AppendZeros(body, Placement::UnusedFloats * FloatBytes);
+    AppendZeros(body, Placement::PerBoneTableFloats * FloatBytes * static_cast<std::int64_t>(spec.boneTables.size()));
+    if (hasBlocks && spec.extraBlockLength > 0) AppendZeros(body, Placement::ExtraBlockFloats * FloatBytes);
 
     at.materialCount = body.size();
     Append(body, static_cast<std::int32_t>(spec.materialIds.size()));
@@ -114,13 +115,13 @@ BuiltMeshBody BuildMeshBody(const MeshBodySpec& spec) {
     Append(body, static_cast<std::int32_t>(materialIndices.size()));
     for (const std::int32_t index : materialIndices) Append(body, index);
 
-    at.unusedEntryCount = body.size();
-    Append(body, static_cast<std::int32_t>(spec.unusedEntries.size()));
-    for (const std::string& entry : spec.unusedEntries) {
-        at.unusedEntries.push_back(body.size());
-        Append(body, static_cast<std::int32_t>(entry.size()));
-        body.insert(body.end(), entry.begin(), entry.end());
-        AppendZeros(body, 4 * static_cast<std::int64_t>(materialIndices.size()));
+    at.materialNoteCount = body.size();
+    Append(body, static_cast<std::int32_t>(spec.materialNotes.size()));
+    for (const std::string& note : spec.materialNotes) {
+        at.materialNotes.push_back(body.size());
+        Append(body, static_cast<std::int32_t>(note.size()));
+        body.insert(body.end(), note.begin(), note.end());
+        AppendZeros(body, Format::MaterialNote::SkippedWordBytes * static_cast<std::int64_t>(materialIndices.size()));
     }
 
     at.partCount = body.size();
@@ -177,13 +178,13 @@ BuiltMeshBody BuildMeshBody(const MeshBodySpec& spec) {
 
 std::vector<MeshAttributeSpec> StandardLayout(bool skinned) {
     std::vector<MeshAttributeSpec> layout = {
-        {.type = 8, .usage = Usage::Position},
-        {.type = 15, .usage = Usage::Normal},
-        {.type = 7, .usage = Usage::UV},
+        {.type = AttributeType::Int16x4, .usage = AttributeUsage::Position},
+        {.type = AttributeType::UInt32, .usage = AttributeUsage::Normal},
+        {.type = AttributeType::Int16x2, .usage = AttributeUsage::UV},
     };
     if (skinned) {
-        layout.push_back({.type = 5, .usage = Usage::BoneIndices});
-        layout.push_back({.type = 5, .usage = Usage::BoneWeights});
+        layout.push_back({.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneIndices});
+        layout.push_back({.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneWeights});
     }
     return layout;
 }

@@ -6,6 +6,7 @@
 
 #include "numerics/vectors.h"
 #include "platform/stream.h"
+#include "resources/mesh_body_format.h"
 #include "support/archive_builder.h"
 #include "support/resource_builder.h"
 
@@ -19,15 +20,10 @@
 
 namespace Sorvane::Testing {
 
-// Attribute usages the converter decodes.
-namespace Usage {
-inline constexpr std::uint8_t Position = 0, Normal = 1, UV = 2, BoneIndices = 5, BoneWeights = 6;
-}
-
 // One attribute descriptor of a part record.
 struct MeshAttributeSpec {
-    std::uint8_t type = 0;
-    std::uint8_t usage = 0;
+    AttributeType type = AttributeType::Float1;
+    AttributeUsage usage = AttributeUsage::Position;
     // 0 places the attribute in the second vertex buffer, anything else in the first.
     std::uint8_t bufferByte = 1;
     std::uint8_t unused = 0;
@@ -53,11 +49,11 @@ struct MeshPartSpec {
     std::vector<std::array<std::int32_t, 3>> triangles;
     // Entry of the body's material index list for this part.
     std::int32_t materialIndex = 0;
-    // Count of trailing 40-byte records (h).
-    std::int32_t trailingRecords = 0;
+    // Unused records of the part's tail.
+    std::int32_t tailRecords = 0;
 };
 
-// A skipped block of body row 7: n and m with their skipped bytes laid out as zeros.
+// A skipped block: n and m with their skipped bytes laid out as zeros.
 struct MeshSkippedBlockSpec {
     std::int32_t n = 0;
     std::int64_t m = 0;
@@ -65,22 +61,22 @@ struct MeshSkippedBlockSpec {
 
 struct MeshBodySpec {
     std::uint32_t version = 0x4D;
-    // Row 7; bone tables (row 8) are only written when there is at least one block.
+    // The bone tables and the extra block are only written when there is at least one skipped block.
     std::vector<MeshSkippedBlockSpec> skippedBlocks{MeshSkippedBlockSpec{}};
     std::vector<std::vector<std::int32_t>> boneTables;
-    // Row 6: names per group.
+    // Names per group.
     std::vector<std::vector<std::string>> nameGroups;
-    // Row 9: c; its 4 + c bytes and row 17 follow when c > 0.
-    std::int32_t c = 0;
-    // Row 11: d words skipped.
-    std::int32_t d = 0;
+    // The extra block's length; a positive one writes the block and the placement's extra floats.
+    std::int32_t extraBlockLength = 0;
+    // Words the placement skips.
+    std::int32_t placementSkippedWords = 0;
     Ostrel::Vector3 center{};
     float positionScale = 1.0f;
     std::vector<std::uint64_t> materialIds;
-    // Row 21; defaults to each part's materialIndex, in part order.
+    // Defaults to each part's materialIndex, in part order.
     std::optional<std::vector<std::int32_t>> materialIndices;
-    // Row 23: one name per entry.
-    std::vector<std::string> unusedEntries;
+    // The material notes, by their bytes.
+    std::vector<std::string> materialNotes;
 
     // The attributes that lay out the shared vertex buffers; parts use it unless they bring their own.
     std::vector<MeshAttributeSpec> vertexLayout;
@@ -104,16 +100,16 @@ struct MeshBodyOffsets {
     std::size_t nameGroupCount = 12;    // C
     std::size_t nameGroupSizes = 16;
     std::vector<std::size_t> skippedBlocks;  // each block's n
-    std::vector<std::size_t> boneTables;     // each table's k
-    std::size_t c = 0;
-    std::size_t d = 0;                       // row 11
+    std::vector<std::size_t> boneTables;     // each table's bone count
+    std::size_t extraBlock = 0;              // its length
+    std::size_t placementSkippedWords = 0;
     std::size_t center = 0;
     std::size_t positionScale = 0;
-    std::size_t materialCount = 0;       // D
-    std::size_t materialIndexCount = 0;  // E
-    std::size_t unusedEntryCount = 0;    // F
-    std::vector<std::size_t> unusedEntries;  // each entry's length
-    std::size_t partCount = 0;           // G
+    std::size_t materialCount = 0;
+    std::size_t materialIndexCount = 0;
+    std::size_t materialNoteCount = 0;
+    std::vector<std::size_t> materialNotes;  // each note's length
+    std::size_t partCount = 0;
     std::vector<std::size_t> parts;      // each part record's first byte
     std::size_t data = 0;                // first vertex buffer
 };
@@ -130,16 +126,6 @@ struct BuiltMeshBody {
 };
 
 BuiltMeshBody BuildMeshBody(const MeshBodySpec& spec);
-
-// Offsets inside a part record.
-struct MeshPartOffsets {
-    static constexpr std::size_t LodIndex = 0;
-    static constexpr std::size_t VertexCount = 4;
-    static constexpr std::size_t FaceCount = 8;
-    static constexpr std::size_t IndexSize = 20;
-    static constexpr std::size_t AttributeCount = 76;
-    static constexpr std::size_t Attributes = 77;
-};
 
 // ---- The usual vertex layout ------------------------------------------------------
 // Position as four signed 16-bit units (W carries one octahedral normal

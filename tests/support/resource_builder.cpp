@@ -117,38 +117,36 @@ SkeletonResourceLayout BuildSkeletonResource(const SkeletonResourceSpec& spec) {
     return out;
 }
 
-void EncodeAttribute(Platform::Bytes& out, std::int32_t type, std::array<double, 4> c) {
+void EncodeAttribute(Platform::Bytes& out, AttributeType type, std::array<double, 4> c) {
+    const auto code = static_cast<std::size_t>(type);
+    if (code >= AssetParsers::AttributeTypeCount) throw std::invalid_argument("attribute type without a size");
+    const std::size_t components = AssetParsers::AttributeSizes[code].Components;
     switch (type) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-        for (std::int32_t i = 0; i <= type; ++i) Append(out, static_cast<float>(c[static_cast<std::size_t>(i)]));
+    case AttributeType::Float1:
+    case AttributeType::Float2:
+    case AttributeType::Float3:
+    case AttributeType::Float4:
+        for (std::size_t i = 0; i < components; ++i) Append(out, static_cast<float>(c[i]));
         return;
-    case 4:
+    case AttributeType::Bgra8UNorm:
         for (const std::size_t i : {2, 1, 0, 3}) Append(out, ToUInt8Bits(c[i]));
         return;
-    case 5:
+    case AttributeType::UInt8x4:
         for (const double v : c) Append(out, ToUInt8Bits(v));
         return;
-    case 7:
-    case 8:
-        for (std::size_t i = 0; i < (type == 7 ? 2u : 4u); ++i) {
-            Append(out, static_cast<std::int16_t>(ToInt32Saturating(c[i])));
-        }
+    case AttributeType::Int16x2:
+    case AttributeType::Int16x4:
+        for (std::size_t i = 0; i < components; ++i) Append(out, static_cast<std::int16_t>(ToInt32Saturating(c[i])));
         return;
-    case 13:
+    case AttributeType::UInt16x4:
         for (const double v : c) Append(out, ToUInt16Bits(v));
         return;
-    case 15:
+    case AttributeType::UInt32:
         Append(out, ToUInt32Saturating(c[0]));
         return;
-    default: {
-        static constexpr std::uint8_t sizes[17] = {4, 8, 12, 16, 4, 4, 4, 4, 8, 4, 8, 16, 8, 8, 1, 4, 2};
-        if (type < 0 || type > 16) throw std::invalid_argument("attribute type without a size");
-        out.insert(out.end(), sizes[type], 0);
+    default:
+        out.insert(out.end(), AssetParsers::AttributeSizes[code].Bytes, 0);
         return;
-    }
     }
 }
 

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "numerics/vectors.h"
-#include "support/little_endian.h"
 #include "platform/stream.h"
+#include "resources/mesh_attribute.h"
+#include "support/little_endian.h"
 
 #include <array>
 #include <cstddef>
@@ -20,6 +21,9 @@
 
 namespace Sorvane::Testing {
 
+// The converter's own codes, so that a test names what it lays out.
+using AssetParsers::AttributeType;
+using AssetParsers::AttributeUsage;
 
 // ---- "rend::MeshMetadata" record --------------------------------------------
 
@@ -121,17 +125,11 @@ SkeletonResourceLayout BuildSkeletonResource(const SkeletonResourceSpec& spec);
 
 // ---- Packed vertex attributes ------------------------------------------------------
 
-// Appends one attribute value of the given type code, components X, Y, Z, W
-// (only as many as the type carries are used):
-//   0-3  32-bit floats;
-//   4    unsigned bytes given as their byte values 0-255 (decoded as value/255),
-//        laid out as Z, Y, X, W;
-//   5    raw unsigned bytes;
-//   7, 8 signed 16-bit integers;
-//   13   unsigned 16-bit integers;
-//   15   one unsigned 32-bit integer;
-//   any other code up to 16 is written as its size in zero bytes.
-void EncodeAttribute(Platform::Bytes& out, std::int32_t type, std::array<double, 4> components = {});
+// Appends one attribute value of the given type, components X, Y, Z, W (only
+// as many as the type carries are used). Bgra8UNorm takes its components as
+// byte values 0-255 (decoded as value/255). An undecoded type is written as
+// its size in zero bytes.
+void EncodeAttribute(Platform::Bytes& out, AttributeType type, std::array<double, 4> components = {});
 
 // Typed shorthands for the decodable types.
 void EncodeFloats(Platform::Bytes& out, std::span<const float> values);             // types 0-3

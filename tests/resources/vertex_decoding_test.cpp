@@ -1,6 +1,6 @@
 // Packed vertex attribute decoding: component layouts per type code, bounds
 // and their errors, and the bit-exact position/normal/UV decoding of a vertex.
-#include "resources/mesh_resource_attribute.h"
+#include "resources/vertex_decoding.h"
 
 #include "platform/errors.h"
 #include "support/resource_builder.h"
@@ -18,16 +18,17 @@ namespace {
 using Platform::Bytes;
 using Sorvane::AssetParsers::MeshAttribute;
 using Sorvane::Resources::AttributeLanes;
-using Sorvane::Resources::AttributeSizes;
-using Sorvane::Resources::DecodeVertex;
+using Sorvane::AssetParsers::AttributeSizes;
+using Type = Sorvane::AssetParsers::AttributeType;
+using Sorvane::Resources::ReadVertex;
 using Sorvane::Resources::MeshResourceAttribute;
 using namespace Sorvane::Testing;
 
-MeshAttribute Attr(std::int32_t type, std::int32_t offset = 0) {
+MeshAttribute Attr(Type type, std::int32_t offset = 0) {
     MeshAttribute attribute;
     attribute.Type = type;
     attribute.Offset = offset;
-    attribute.Size = AttributeSizes[static_cast<std::size_t>(type)];
+    attribute.Size = AttributeSizes[static_cast<std::size_t>(type)].Bytes;
     return attribute;
 }
 
@@ -51,37 +52,41 @@ std::string MessageOf(const std::function<void()>& action) {
 }
 
 TEST(AttributeSizes, MatchTheVertexLayoutTable) {
-    const std::array<std::uint8_t, 17> expected = {4, 8, 12, 16, 4, 4, 4, 4, 8, 4, 8, 16, 8, 8, 1, 4, 2};
-    EXPECT_EQ(AttributeSizes, expected);
+    const std::array<int, 17> bytes = {4, 8, 12, 16, 4, 4, 4, 4, 8, 4, 8, 16, 8, 8, 1, 4, 2};
+    const std::array<int, 17> components = {1, 2, 3, 4, 4, 4, 0, 2, 4, 0, 0, 0, 0, 4, 0, 1, 0};
+    for (std::size_t type = 0; type < AttributeSizes.size(); ++type) {
+        EXPECT_EQ(AttributeSizes[type].Bytes, bytes[type]) << type;
+        EXPECT_EQ(AttributeSizes[type].Components, components[type]) << type;
+    }
 }
 
 TEST(MeshResourceAttribute, DecodesEverySupportedType) {
     const auto f = [](float v) { return static_cast<double>(v); };
     struct Case {
-        std::int32_t type;
+        Type type;
         Bytes bytes;
         std::int32_t components;
         std::array<double, 4> expected;
     };
     const std::vector<Case> cases = {
-        {0, {0x00, 0x00, 0xC0, 0x3F}, 1, {1.5, 0, 0, 0}},
-        {1, {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0}, 2, {1.5, -2, 0, 0}},
-        {2, {}, 3, {0.1f, -0.25, 3e38f, 0}},
-        {3, {}, 4, {1, 2, 3, f(-0.0f)}},
+        {Type::Float1, {0x00, 0x00, 0xC0, 0x3F}, 1, {1.5, 0, 0, 0}},
+        {Type::Float2, {0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x00, 0xC0}, 2, {1.5, -2, 0, 0}},
+        {Type::Float3, {}, 3, {0.1f, -0.25, 3e38f, 0}},
+        {Type::Float4, {}, 4, {1, 2, 3, f(-0.0f)}},
         // Colour bytes: X from byte 2, Y from 1, Z from 0, W from 3, each a single-precision quotient.
-        {4, {10, 20, 30, 40}, 4, {f(30.0f / 255.0f), f(20.0f / 255.0f), f(10.0f / 255.0f), f(40.0f / 255.0f)}},
-        {4, {0, 255, 128, 1}, 4, {f(128.0f / 255.0f), 1.0, 0.0, f(1.0f / 255.0f)}},
-        {5, {1, 2, 3, 255}, 4, {1, 2, 3, 255}},
-        {7, {0xFF, 0xFF, 0x05, 0x00}, 2, {-1, 5, 0, 0}},
-        {8, {0x00, 0x80, 0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x00}, 4, {-32768, 32767, -1, 0}},
-        {13, {0x00, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x80}, 4, {0, 65535, 1, 32768}},
-        {15, {0xFF, 0xFF, 0xFF, 0xFF}, 1, {4294967295.0, 0, 0, 0}},
+        {Type::Bgra8UNorm, {10, 20, 30, 40}, 4, {f(30.0f / 255.0f), f(20.0f / 255.0f), f(10.0f / 255.0f), f(40.0f / 255.0f)}},
+        {Type::Bgra8UNorm, {0, 255, 128, 1}, 4, {f(128.0f / 255.0f), 1.0, 0.0, f(1.0f / 255.0f)}},
+        {Type::UInt8x4, {1, 2, 3, 255}, 4, {1, 2, 3, 255}},
+        {Type::Int16x2, {0xFF, 0xFF, 0x05, 0x00}, 2, {-1, 5, 0, 0}},
+        {Type::Int16x4, {0x00, 0x80, 0xFF, 0x7F, 0xFF, 0xFF, 0x00, 0x00}, 4, {-32768, 32767, -1, 0}},
+        {Type::UInt16x4, {0x00, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x80}, 4, {0, 65535, 1, 32768}},
+        {Type::UInt32, {0xFF, 0xFF, 0xFF, 0xFF}, 1, {4294967295.0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type));
+        SCOPED_TRACE("type " + std::to_string(static_cast<int>(c.type)));
         Bytes buffer = c.bytes;
         if (buffer.empty()) EncodeAttribute(buffer, c.type, c.expected);
-        ASSERT_EQ(buffer.size(), AttributeSizes[static_cast<std::size_t>(c.type)]);
+        ASSERT_EQ(buffer.size(), AttributeSizes[static_cast<std::size_t>(c.type)].Bytes);
         MeshResourceAttribute reader(buffer, Attr(c.type), static_cast<std::int32_t>(buffer.size()));
         reader.Read(0);
         EXPECT_EQ(reader.ComponentCount(), c.components);
@@ -95,19 +100,19 @@ TEST(MeshResourceAttribute, DecodesEverySupportedType) {
 }
 
 TEST(MeshResourceAttribute, AddressesVertexByStrideAndOffset) {
-    // Stride 6: a 2-byte filler, then a type 7 attribute at offset 2.
+    // Stride 6: a 2-byte filler, then an Int16x2 attribute at offset 2.
     Bytes buffer;
     for (std::int16_t v = 0; v < 4; ++v) {
         const std::int16_t values[3] = {-100, static_cast<std::int16_t>(v * 10), static_cast<std::int16_t>(-v)};
         EncodeInt16s(buffer, values);
     }
-    MeshResourceAttribute reader(buffer, Attr(7, 2), 6);
+    MeshResourceAttribute reader(buffer, Attr(Type::Int16x2, 2), 6);
     reader.Read(3);
     EXPECT_EQ(Current(reader), (std::array<double, 4>{30, -3, 0, 0}));
     reader.Read(1);
     EXPECT_EQ(Current(reader), (std::array<double, 4>{10, -1, 0, 0}));
     // index x stride is 32-bit arithmetic: 2^30 x 4 wraps to 0, so it reads vertex 0.
-    MeshResourceAttribute narrow(buffer, Attr(7, 2), 4);
+    MeshResourceAttribute narrow(buffer, Attr(Type::Int16x2, 2), 4);
     narrow.Read(1);
     narrow.Read(0x40000000);
     EXPECT_EQ(Current(narrow), (std::array<double, 4>{0, 0, 0, 0}));
@@ -118,8 +123,8 @@ TEST(MeshResourceAttribute, AddressesVertexByStrideAndOffset) {
 
 TEST(MeshResourceAttribute, LastVertexEndingAtBufferEndDecodes) {
     Bytes buffer;
-    for (int v = 0; v < 3; ++v) EncodeAttribute(buffer, 2, {double(v), 1, 2, 0});
-    MeshResourceAttribute reader(buffer, Attr(2), 12);
+    for (int v = 0; v < 3; ++v) EncodeAttribute(buffer, Type::Float3, {double(v), 1, 2, 0});
+    MeshResourceAttribute reader(buffer, Attr(Type::Float3), 12);
     reader.Read(2);
     EXPECT_EQ(Current(reader), (std::array<double, 4>{2, 1, 2, 0}));
 }
@@ -127,16 +132,16 @@ TEST(MeshResourceAttribute, LastVertexEndingAtBufferEndDecodes) {
 TEST(MeshResourceAttribute, ShortReadKeepsComponentsDecodedBeforeIt) {
     // Vertex 1 has only its first two floats in the buffer.
     Bytes buffer;
-    EncodeAttribute(buffer, 3, {1, 2, 3, 4});
-    EncodeAttribute(buffer, 1, {5, 6});
-    MeshResourceAttribute reader(buffer, Attr(3), 16);
+    EncodeAttribute(buffer, Type::Float4, {1, 2, 3, 4});
+    EncodeAttribute(buffer, Type::Float2, {5, 6});
+    MeshResourceAttribute reader(buffer, Attr(Type::Float4), 16);
     reader.Read(0);
     EXPECT_EQ(MessageOf<Platform::ArgumentOutOfRangeException>([&] { reader.Read(1); }), OutOfRangeLength);
     EXPECT_EQ(Current(reader), (std::array<double, 4>{5, 6, 3, 4}));
 
     // Colour bytes are read X (byte 2) first: with three bytes left, W fails after X, Y, Z.
     const Bytes colour = {10, 20, 30};
-    MeshResourceAttribute bytes(colour, Attr(4), 4);
+    MeshResourceAttribute bytes(colour, Attr(Type::Bgra8UNorm), 4);
     EXPECT_THROW(bytes.Read(0), Platform::IndexOutOfRangeException);
     EXPECT_EQ(bytes.CurrentZ(), static_cast<double>(10.0f / 255.0f));
     EXPECT_EQ(bytes.CurrentW(), 0.0);
@@ -149,7 +154,7 @@ TEST(MeshResourceAttribute, RejectsStartOutsideBuffer) {
     };
     for (const Case c : {Case{-1, 4, 0}, Case{0, 4, -1}, Case{5, 4, 0}, Case{0, 0, 17}, Case{0x7FFFFFFF, 2, 0}}) {
         SCOPED_TRACE(std::to_string(c.index) + " x " + std::to_string(c.stride) + " + " + std::to_string(c.offset));
-        MeshResourceAttribute reader(buffer, Attr(0, c.offset), c.stride);
+        MeshResourceAttribute reader(buffer, Attr(Type::Float1, c.offset), c.stride);
         const std::string message = MessageOf<Platform::ArgumentOutOfRangeException>([&] { reader.Read(c.index); });
         EXPECT_EQ(message, OutOfRange);
     }
@@ -159,16 +164,18 @@ TEST(MeshResourceAttribute, RejectsComponentCutShortByItsWidth) {
     // The attribute starts 1 byte short of what its first component needs
     // (or exactly at the end); the error depends on the component width.
     struct Case {
-        std::int32_t type;
+        Type type;
         std::size_t bytesLeft;
         bool byteComponents;
     };
     const std::vector<Case> cases = {
-        {0, 3, false},  {1, 7, false},  {2, 11, false}, {3, 15, false}, {7, 3, false}, {8, 7, false},
-        {13, 7, false}, {15, 3, false}, {0, 0, false},  {4, 3, true},   {5, 3, true},  {5, 0, true},
+        {Type::Float1, 3, false},   {Type::Float2, 7, false},     {Type::Float3, 11, false},
+        {Type::Float4, 15, false},  {Type::Int16x2, 3, false},    {Type::Int16x4, 7, false},
+        {Type::UInt16x4, 7, false}, {Type::UInt32, 3, false},     {Type::Float1, 0, false},
+        {Type::Bgra8UNorm, 3, true}, {Type::UInt8x4, 3, true},    {Type::UInt8x4, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("type " + std::to_string(c.type) + ", " + std::to_string(c.bytesLeft) + " bytes");
+        SCOPED_TRACE("type " + std::to_string(static_cast<int>(c.type)) + ", " + std::to_string(c.bytesLeft) + " bytes");
         const Bytes buffer(8 + c.bytesLeft, 0);
         MeshResourceAttribute reader(buffer, Attr(c.type, 8), 4);
         if (c.byteComponents) {
@@ -182,9 +189,9 @@ TEST(MeshResourceAttribute, RejectsComponentCutShortByItsWidth) {
 
 TEST(MeshResourceAttribute, RejectsUnsupportedTypeBeforeReading) {
     const Bytes buffer(32, 0x11);
-    for (const std::int32_t type : {6, 9, 10, 11, 12, 14, 16, 17, 255}) {
+    for (const int type : {6, 9, 10, 11, 12, 14, 16, 17, 255}) {
         MeshAttribute attribute;
-        attribute.Type = type;
+        attribute.Type = Type{static_cast<std::uint8_t>(type)};
         MeshResourceAttribute unsupported(buffer, attribute, 4);
         EXPECT_EQ(MessageOf<Platform::NotSupportedException>([&] { unsupported.Read(0); }),
                   "Unsupported attribute type: " + std::to_string(type));
@@ -195,29 +202,29 @@ TEST(MeshResourceAttribute, RejectsUnsupportedTypeBeforeReading) {
 TEST(MeshResourceAttribute, LanesCarryTheFirstUnsignedComponentOnly) {
     Bytes u16;
     EncodeUInt16s(u16, {1023, 7, 8, 9});
-    MeshResourceAttribute a13(u16, Attr(13), 8);
+    MeshResourceAttribute a13(u16, Attr(Type::UInt16x4), 8);
     EXPECT_EQ(a13.Read<AttributeLanes>(0), (AttributeLanes{1023, 1023, 1023, 1023}));
     EXPECT_EQ(a13.CurrentY(), 7.0);
 
     Bytes u32;
     EncodeUInt32(u32, 0xFFFFFFFFu);
-    MeshResourceAttribute a15(u32, Attr(15), 4);
+    MeshResourceAttribute a15(u32, Attr(Type::UInt32), 4);
     EXPECT_EQ(a15.Read<AttributeLanes>(0), (AttributeLanes{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}));
 
     Bytes raw;
     EncodeRawBytes(raw, {200, 1, 2, 3});
-    MeshResourceAttribute a5(raw, Attr(5), 4);
+    MeshResourceAttribute a5(raw, Attr(Type::UInt8x4), 4);
     EXPECT_EQ(a5.Read<AttributeLanes>(0), (AttributeLanes{}));
     EXPECT_EQ(a5.CurrentX(), 200.0);
 }
 
-// Position (type 8), normal (type 13) and UV (type 7) attributes in one
+// Position (Int16x4), normal (UInt16x4) and UV (Int16x2) attributes in one
 // buffer, stride 8 + 8 + 4.
 struct VertexFixture {
     Bytes buffer;
-    MeshResourceAttribute position{{}, Attr(8, 0), 20};
-    MeshResourceAttribute normal{{}, Attr(13, 8), 20};
-    MeshResourceAttribute uv{{}, Attr(7, 16), 20};
+    MeshResourceAttribute position{{}, Attr(Type::Int16x4, 0), 20};
+    MeshResourceAttribute normal{{}, Attr(Type::UInt16x4, 8), 20};
+    MeshResourceAttribute uv{{}, Attr(Type::Int16x2, 16), 20};
 
     void Add(std::array<std::int16_t, 4> p, std::uint16_t lane, std::array<std::int16_t, 2> t) {
         EncodeInt16s(buffer, p);
@@ -236,13 +243,13 @@ struct Decoded {
 
 Decoded Decode(VertexFixture& f, std::int32_t index) {
     Decoded d;
-    DecodeVertex(index, f.position, f.normal, f.uv, d.p, d.n, d.t);
+    ReadVertex(index, f.position, f.normal, f.uv, d.p, d.n, d.t);
     return d;
 }
 
 std::array<std::uint32_t, 3> Bits(Ostrel::Vector3 v) { return {Bits(v.X), Bits(v.Y), Bits(v.Z)}; }
 
-TEST(DecodeVertex, DecodesOctahedralNormalsBitExactly) {
+TEST(ReadVertex, DecodesOctahedralNormalsBitExactly) {
     struct Case {
         std::array<std::int16_t, 4> position;
         std::uint16_t lane;
@@ -278,7 +285,7 @@ TEST(DecodeVertex, DecodesOctahedralNormalsBitExactly) {
     }
 }
 
-TEST(DecodeVertex, DecodesUvInTwelveBitUnits) {
+TEST(ReadVertex, DecodesUvInTwelveBitUnits) {
     VertexFixture f;
     f.Add({}, 0, {4095, 2048});
     f.Add({}, 0, {-4095, 3});
@@ -290,23 +297,23 @@ TEST(DecodeVertex, DecodesUvInTwelveBitUnits) {
     EXPECT_EQ(Bits(d.t.Y), 0x3A400C02u);  // 3 x K12, one unit above 3 / 4095
 }
 
-TEST(DecodeVertex, NormalOfOtherTypesReadsAsLaneZero) {
+TEST(ReadVertex, NormalOfOtherTypesReadsAsLaneZero) {
     // A float position has no W: x = 0; a non-integer normal gives y = -1.
     Bytes buffer;
-    EncodeAttribute(buffer, 2, {32767, 0, 0});
-    EncodeAttribute(buffer, 5, {255, 255, 255, 255});
-    EncodeAttribute(buffer, 1, {0, 0});
-    MeshResourceAttribute position(buffer, Attr(2, 0), 24);
-    MeshResourceAttribute normal(buffer, Attr(5, 12), 24);
-    MeshResourceAttribute uv(buffer, Attr(1, 16), 24);
+    EncodeAttribute(buffer, Type::Float3, {32767, 0, 0});
+    EncodeAttribute(buffer, Type::UInt8x4, {255, 255, 255, 255});
+    EncodeAttribute(buffer, Type::Float2, {0, 0});
+    MeshResourceAttribute position(buffer, Attr(Type::Float3, 0), 24);
+    MeshResourceAttribute normal(buffer, Attr(Type::UInt8x4, 12), 24);
+    MeshResourceAttribute uv(buffer, Attr(Type::Float2, 16), 24);
     Ostrel::Vector3 p, n;
     Ostrel::Vector2 t;
-    DecodeVertex(0, position, normal, uv, p, n, t);
+    ReadVertex(0, position, normal, uv, p, n, t);
     EXPECT_EQ(p, (Ostrel::Vector3{1.0f, 0, 0}));
     EXPECT_EQ(n, (Ostrel::Vector3{0, -1.0f, 0}));
 }
 
-TEST(DecodeVertex, FailsAtFirstFailingReadAndWritesNothing) {
+TEST(ReadVertex, FailsAtFirstFailingReadAndWritesNothing) {
     VertexFixture f;
     f.Add({1, 2, 3, 4}, 5, {6, 7});
     const Ostrel::Vector3 sentinel{9, 9, 9};
@@ -314,8 +321,8 @@ TEST(DecodeVertex, FailsAtFirstFailingReadAndWritesNothing) {
     Ostrel::Vector2 t{9, 9};
 
     // The normal reader runs off the buffer: the UV reader is never asked.
-    f.normal = MeshResourceAttribute(f.buffer, Attr(13, 16), 20);
-    EXPECT_THROW(DecodeVertex(0, f.position, f.normal, f.uv, p, n, t), Platform::ArgumentOutOfRangeException);
+    f.normal = MeshResourceAttribute(f.buffer, Attr(Type::UInt16x4, 16), 20);
+    EXPECT_THROW(ReadVertex(0, f.position, f.normal, f.uv, p, n, t), Platform::ArgumentOutOfRangeException);
     EXPECT_EQ(f.position.CurrentX(), 1.0);
     EXPECT_EQ(f.uv.CurrentX(), 0.0);
     EXPECT_EQ(p, sentinel);
@@ -323,8 +330,8 @@ TEST(DecodeVertex, FailsAtFirstFailingReadAndWritesNothing) {
     EXPECT_EQ(t, (Ostrel::Vector2{9, 9}));
 
     // An unsupported position type fails first.
-    f.position = MeshResourceAttribute(f.buffer, Attr(6, 0), 20);
-    EXPECT_THROW(DecodeVertex(0, f.position, f.normal, f.uv, p, n, t), Platform::NotSupportedException);
+    f.position = MeshResourceAttribute(f.buffer, Attr(Type::Undecoded6, 0), 20);
+    EXPECT_THROW(ReadVertex(0, f.position, f.normal, f.uv, p, n, t), Platform::NotSupportedException);
     EXPECT_EQ(p, sentinel);
 }
 

@@ -13,11 +13,6 @@
 
 namespace Sorvane::Resources {
 
-// Byte size of a vertex attribute by its type code (0 to 16). Types that are
-// never decoded still take their size in the vertex layout.
-inline constexpr std::array<std::uint8_t, 17> AttributeSizes = {4, 8, 12, 16, 4, 4, 4, 4, 8,
-                                                                 4, 8, 16, 8, 8, 1, 4, 2};
-
 // Four unsigned 32-bit lanes, the result of MeshResourceAttribute::Read<T>.
 using AttributeLanes = std::array<std::uint32_t, 4>;
 
@@ -49,7 +44,7 @@ public:
     void Read(std::int32_t index);
 
     // Read(index), then the first component as four unsigned 32-bit lanes for
-    // the unsigned integer types (13, 15); all lanes 0 for every other type.
+    // UInt16x4 and UInt32; all lanes 0 for every other type.
     // T is any 16-byte plain value made of those four lanes.
     template <typename T>
     T Read(std::int32_t index) {
@@ -62,9 +57,6 @@ public:
 
 private:
     AttributeLanes ReadLanes(std::int32_t index);
-    // Decodes the attribute from the front of bytes when they hold all of its
-    // components and its type is decoded; false leaves everything unchanged.
-    bool ReadWhole(std::span<const std::uint8_t> bytes);
 
     std::span<const std::uint8_t> buffer_;
     AssetParsers::MeshAttribute attribute_;
@@ -78,7 +70,7 @@ private:
 // encoding (one coordinate in the position's W, the other in the low 10 bits
 // of the normal attribute), the UV from 12-bit units. The outputs are written
 // only when all three reads succeed.
-void DecodeVertex(std::int32_t index, MeshResourceAttribute& position, MeshResourceAttribute& normal,
+void ReadVertex(std::int32_t index, MeshResourceAttribute& position, MeshResourceAttribute& normal,
                   MeshResourceAttribute& uv, Ostrel::Vector3& decodedPosition, Ostrel::Vector3& decodedNormal,
                   Ostrel::Vector2& decodedUv);
 
