@@ -5,7 +5,7 @@
 #include "platform/binary_io.h"
 #include "platform/memory.h"
 #include "resources/mesh_metadata.h"
-#include "resources/model_building.h"
+#include "resources/part_building.h"
 
 namespace Sorvane::Bench {
 namespace {

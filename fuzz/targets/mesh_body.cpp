@@ -5,7 +5,7 @@
 #include "platform/text.h"
 #include "resources/mesh_metadata.h"
 #include "resources/mesh_resource.h"
-#include "resources/model_building.h"
+#include "resources/part_building.h"
 
 namespace Sorvane::Fuzz {
 

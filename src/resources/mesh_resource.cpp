@@ -2,15 +2,40 @@
 // level-0 buffers, then the model built from them, saved as a ".cast" file.
 #include "resources/mesh_resource.h"
 
+#include "export/translator_factory.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "resources/model_building.h"
+#include "platform/output_paths.h"
+#include "platform/text.h"
+#include "resources/part_building.h"
 #include "resources/skeleton_resource.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace Sorvane::Resources {
+namespace {
+
+// Saves the model, with the skeleton, as "<file name>.cast" in the output
+// directory, which is created first.
+void SaveModel(std::unique_ptr<Ostrel::Graphics3D::Model> model,
+               std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> skeleton,
+               const Ostrel::IO::FileSystem::VirtualFile& file) {
+    const std::string directory = OutputDirectoryFor(file);
+    Platform::CreateDirectories(directory);
+    Ostrel::Graphics3D::Translation::Graphics3DTranslatorFactory factory;
+    factory.WithDefaultTranslators();
+    model->Skeleton = std::move(skeleton);
+    const std::u16string fileName = file.Name() + u".cast";
+    Platform::Path::CheckOutputFileName(fileName);
+    factory.Save(Platform::Path::Join(directory, Platform::Text::ToUtf8(fileName)), *model);
+}
+
+}  // namespace
+
+std::string OutputDirectoryFor(const Ostrel::IO::FileSystem::VirtualFile& file) {
+    return Platform::Path::OutputDirectory(file.DirectoryPath().value_or(u"root_files"));
+}
 
 void MeshResource::Parse(Pack2FileSystem& fileSystem, Ostrel::IO::FileSystem::VirtualFile& file,
                          std::u16string_view skeletonArgument) const {

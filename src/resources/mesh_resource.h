@@ -68,4 +68,9 @@ public:
     static MeshBuffers ReadBuffers(std::span<const std::uint8_t> content, const MeshBody& body);
 };
 
+// Where a mesh file's ".cast" goes, relative to the working directory: its
+// virtual directory path, or "root_files" when it has none; refused as the
+// platform refuses an output directory.
+std::string OutputDirectoryFor(const Ostrel::IO::FileSystem::VirtualFile& file);
+
 }  // namespace Sorvane::Resources

@@ -7,7 +7,8 @@
 #include "io/virtual_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "resources/model_building.h"
+#include "resources/mesh_resource.h"
+#include "resources/part_building.h"
 
 #include <gtest/gtest.h>
 
@@ -352,15 +353,6 @@ TEST(ModelBuilding, OutputDirectoryIsTheVirtualDirectoryBelowTheWorkingDirectory
               "System.IO.IOException: The output directory '.." + sep + "e' does not lie below the working directory.");
     EXPECT_EQ(outputOf({u"d", u"."}),
               "System.IO.IOException: The output directory 'd" + sep + ".' does not lie below the working directory.");
-}
-
-TEST(ModelBuilding, KnowsTheDeviceNamesWindowsReserves) {
-    for (const std::u16string_view name : {u"CON", u"con", u"Nul.txt", u"AUX.a.b", u"com1", u"LPT9", u"COM\u00B9", u"PRN  "}) {
-        EXPECT_TRUE(Resources::IsReservedDeviceName(name)) << Platform::Text::ToUtf8(name);
-    }
-    for (const std::u16string_view name : {u"CONSOLE", u"COM0", u"COM10", u"LPT", u"xNUL", u"", u"NUL_x"}) {
-        EXPECT_FALSE(Resources::IsReservedDeviceName(name)) << Platform::Text::ToUtf8(name);
-    }
 }
 
 }  // namespace

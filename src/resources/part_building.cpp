@@ -1,17 +1,15 @@
-// Level-0 parts to meshes (vertices decoded once each, numbered in order of
-// first use), and the save of the model below the working directory.
-#include "resources/model_building.h"
+// Level-0 parts to meshes: each part's triangles, read from the shared index
+// buffer in part order, name the vertices it decodes (once each, numbered in
+// order of first use) from the shared vertex buffers.
+#include "resources/part_building.h"
 
-#include "export/translator_factory.h"
 #include "io/span_reader.h"
 #include "numerics/conversions.h"
 #include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "resources/vertex_decoding.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -23,7 +21,26 @@ using Ostrel::Graphics3D::Face;
 using Ostrel::Graphics3D::Mesh;
 using Ostrel::Graphics3D::Model;
 using Ostrel::Graphics3D::MeshAttributeCollection;
+using Ostrel::IO::SpanReader;
 using Usage = AssetParsers::AttributeUsage;
+
+// The remap is a table while the claimed vertex count exceeds what the
+// triangles can name by no more than this.
+constexpr std::int64_t RemapTableSlack = 1024;
+
+// Bytes per index of a part: 4 for 32-bit indices, 2 for 16-bit ones.
+std::int64_t IndexWidth(const AssetParsers::MeshPart& part) { return part.IndexSize == 4 ? 4 : 2; }
+
+// The next index; fewer bytes left than its width: the reader's length error.
+std::int64_t ReadIndex(SpanReader& indices, std::int64_t width) {
+    if (width == 4) return indices.Read<std::int32_t>();
+    return indices.Read<std::uint16_t>();
+}
+
+// Whole indices of that width from the reader's position to the buffer's end.
+std::int64_t IndicesLeft(const SpanReader& indices, std::int64_t width) {
+    return (std::int64_t{indices.Length()} - indices.Position()) / width;
+}
 
 // Index -> output vertex number + 1 (0: not emitted yet). A part may claim
 // any VertexCount; its triangles can name at most three indices each, so a
@@ -33,8 +50,7 @@ class VertexRemap {
 public:
     VertexRemap(std::int32_t vertexCount, std::int64_t namableIndices) : count_(vertexCount) {
         if (vertexCount < 0) throw Platform::OverflowException();
-        constexpr std::int64_t SmallTable = 1024;
-        if (vertexCount <= namableIndices + SmallTable) {
+        if (vertexCount <= namableIndices + RemapTableSlack) {
             dense_.assign(static_cast<std::size_t>(vertexCount), 0);
         } else {
             useMap_ = true;
@@ -55,13 +71,6 @@ private:
     std::unordered_map<std::int32_t, std::int32_t> sparse_;
 };
 
-// The readers of one part: one for each of position, normal and UV, and the
-// bone-index and weight readers in record order.
-struct PartReaders {
-    std::vector<MeshResourceAttribute> Position, Normal, UV;
-    std::vector<MeshResourceAttribute> BoneIndices, Weights;
-};
-
 MeshResourceAttribute ReaderFor(const AssetParsers::MeshPart& part, const AssetParsers::MeshAttribute& attribute,
                                 const MeshBuffers& buffers) {
     if (attribute.InSecondBuffer) return MeshResourceAttribute(buffers.Vertex1, attribute, part.Stride1);
@@ -80,11 +89,10 @@ const AssetParsers::MeshAttribute& FirstOfUsage(const AssetParsers::MeshPart& pa
 class PartBuilder {
 public:
     PartBuilder(const MeshBody& body, const MeshBuffers& buffers, const AssetParsers::MeshPart& part,
-                Ostrel::IO::SpanReader& indices, Model& model)
+                SpanReader& indices, Model& model)
         : body_(body),
           part_(part),
           indices_(indices),
-          indexBytes_(buffers.Index),
           remap_(part.VertexCount, NamableIndices(part, indices)) {
         mesh_ = std::make_unique<Mesh>();
         position_.emplace(ReaderFor(part, FirstOfUsage(part, Usage::Position), buffers));
@@ -118,7 +126,7 @@ public:
         }
         for (std::int32_t face = 0; face < part_.FaceCount; ++face) {
             std::array<std::int64_t, 3> corner;
-            for (std::int64_t& index : corner) index = ReadIndex();
+            for (std::int64_t& index : corner) index = ReadIndex(indices_, IndexWidth(part_));
             std::array<std::int32_t, 3> vertex;
             for (int c = 0; c < 3; ++c) vertex[c] = remap_[corner[c]];
             // All three are looked up first: an index named twice in a new
@@ -133,18 +141,15 @@ public:
     }
 
 private:
-    static std::int64_t NamableIndices(const AssetParsers::MeshPart& part, const Ostrel::IO::SpanReader& indices) {
-        const std::int64_t width = part.IndexSize == 4 ? 4 : 2;
-        const std::int64_t available = (std::int64_t{indices.Length()} - indices.Position()) / width;
-        return std::clamp<std::int64_t>(std::int64_t{part.FaceCount} * 3, 0, available);
+    // The indices the part's triangles can name from what the buffer holds.
+    static std::int64_t NamableIndices(const AssetParsers::MeshPart& part, const SpanReader& indices) {
+        return std::clamp<std::int64_t>(std::int64_t{part.FaceCount} * 3, 0, IndicesLeft(indices, IndexWidth(part)));
     }
 
     // The triangles of the part that the index buffer holds in full.
     std::int32_t CompleteTriangles() const {
         if (part_.FaceCount <= 0) return 0;
-        const std::int64_t width = part_.IndexSize == 4 ? 4 : 2;
-        const std::int64_t available = std::max(indices_.Length() - indices_.Position(), 0);
-        return static_cast<std::int32_t>(std::min<std::int64_t>(part_.FaceCount, available / width / 3));
+        return static_cast<std::int32_t>(std::min<std::int64_t>(part_.FaceCount, IndicesLeft(indices_, IndexWidth(part_)) / 3));
     }
 
     // The number of vertices Build() emits when nothing fails: a dry run of
@@ -156,27 +161,21 @@ private:
         const auto triangles = static_cast<std::size_t>(CompleteTriangles());
         if (part_.VertexCount <= 0 || triangles == 0) return 0;
         // Only where the remap is a table: a larger claim is not worth a bitmap.
-        if (static_cast<std::int64_t>(part_.VertexCount) > 3 * static_cast<std::int64_t>(triangles) + 1024) return 0;
-        const std::size_t width = part_.IndexSize == 4 ? 4 : 2;
+        if (static_cast<std::int64_t>(part_.VertexCount) > 3 * static_cast<std::int64_t>(triangles) + RemapTableSlack) {
+            return 0;
+        }
+        const std::int64_t width = IndexWidth(part_);
         const auto positionBytes = static_cast<std::int64_t>(position_->Buffer().size());
         const std::int64_t stride = position_->Stride();
         const std::int64_t offset = position_->Attribute().Offset;
         std::vector<std::uint8_t> emitted(static_cast<std::size_t>(part_.VertexCount));
-        const std::uint8_t* cursor = indexBytes_.data() + indices_.Position();
+        // A copy of the index reader: the triangles it reads are whole, so no read fails.
+        SpanReader ahead = indices_;
         std::int32_t count = 0;
         for (std::size_t t = 0; t < triangles; ++t) {
             std::array<std::int64_t, 3> corner;
             for (std::int64_t& index : corner) {
-                if (width == 4) {
-                    std::int32_t value;
-                    std::memcpy(&value, cursor, 4);
-                    index = value;
-                } else {
-                    std::uint16_t value;
-                    std::memcpy(&value, cursor, 2);
-                    index = value;
-                }
-                cursor += width;
+                index = ReadIndex(ahead, width);
                 if (index < 0 || index >= part_.VertexCount) return count;
                 const std::int64_t start = index * stride + offset;
                 if (start < 0 || start >= positionBytes) return count;
@@ -190,11 +189,6 @@ private:
             }
         }
         return count;
-    }
-
-    std::int64_t ReadIndex() {
-        if (part_.IndexSize == 4) return indices_.Read<std::int32_t>();
-        return indices_.Read<std::uint16_t>();
     }
 
     // Decodes vertex `index` as the next output vertex; returns its remap entry.
@@ -237,8 +231,7 @@ private:
 
     const MeshBody& body_;
     const AssetParsers::MeshPart& part_;
-    Ostrel::IO::SpanReader& indices_;
-    std::span<const std::uint8_t> indexBytes_;
+    SpanReader& indices_;
     VertexRemap remap_;
     std::unique_ptr<Mesh> mesh_;
     std::optional<MeshResourceAttribute> position_, normal_, uv_;
@@ -253,64 +246,13 @@ std::unique_ptr<Model> BuildModel(const MeshBody& body, const MeshBuffers& buffe
     for (const std::u16string& name : body.MaterialNames) {
         model->Materials.push_back(std::make_unique<Ostrel::Graphics3D::Material>(name));
     }
-    Ostrel::IO::SpanReader indices(buffers.Index);
+    SpanReader indices(buffers.Index);
     if (!body.Lods.empty()) {
         for (const AssetParsers::MeshPart& part : body.Lods.front().Parts) {
             model->Meshes.push_back(PartBuilder(body, buffers, part, indices, *model).Build());
         }
     }
     return model;
-}
-
-bool IsReservedDeviceName(std::u16string_view name) {
-    std::u16string_view base = name.substr(0, std::min(name.find(u'.'), name.size()));
-    while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
-    for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
-        if (Platform::Text::EqualsIgnoreCase(base, device)) return true;
-    }
-    if (base.size() != 4) return false;
-    const std::u16string_view prefix = base.substr(0, 3);
-    if (!Platform::Text::EqualsIgnoreCase(prefix, u"COM") && !Platform::Text::EqualsIgnoreCase(prefix, u"LPT")) {
-        return false;
-    }
-    const char16_t digit = base[3];
-    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
-}
-
-std::string OutputDirectoryFor(const Ostrel::IO::FileSystem::VirtualFile& file) {
-    const std::u16string directory = file.DirectoryPath().value_or(u"root_files");
-    std::size_t start = 0;
-    while (start <= directory.size()) {
-        std::size_t end = directory.find_first_of(u"/\\", start);
-        if (end == std::u16string::npos) end = directory.size();
-        const std::u16string_view part = std::u16string_view(directory).substr(start, end - start);
-        bool refused = part == u"." || part == u"..";
-#ifdef _WIN32
-        refused = refused || IsReservedDeviceName(part);
-#endif
-        if (refused) {
-            throw Platform::IOException("The output directory '" + Platform::Text::ToUtf8(directory) +
-                                        "' does not lie below the working directory.");
-        }
-        start = end + 1;
-    }
-    return Platform::Text::ToUtf8(directory);
-}
-
-void SaveModel(std::unique_ptr<Model> model, std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> skeleton,
-               const Ostrel::IO::FileSystem::VirtualFile& file) {
-    const std::string directory = OutputDirectoryFor(file);
-    Platform::CreateDirectories(directory);
-    Ostrel::Graphics3D::Translation::Graphics3DTranslatorFactory factory;
-    factory.WithDefaultTranslators();
-    model->Skeleton = std::move(skeleton);
-#ifdef _WIN32
-    if (IsReservedDeviceName(file.Name())) {
-        throw Platform::IOException("The output file '" + Platform::Text::ToUtf8(file.Name()) +
-                                    ".cast' names a device.");
-    }
-#endif
-    factory.Save(Platform::Path::Join(directory, Platform::Text::ToUtf8(file.Name() + u".cast")), *model);
 }
 
 }  // namespace Sorvane::Resources
