@@ -24,6 +24,13 @@ using Ostrel::Graphics3D::MeshAttributeCollection;
 using Ostrel::IO::SpanReader;
 using Usage = AssetParsers::AttributeUsage;
 
+// Every vertex of a mesh has this many influence slots from the start.
+constexpr std::int32_t InfluenceSlots = 16;
+// A weight component of 255 is a weight of 1.
+constexpr float FullWeight = 255.0f;
+// Positions are stored this many times their decoded size.
+constexpr float OutputScale = 100.0f;
+
 // The remap is a table while the claimed vertex count exceeds what the
 // triangles can name by no more than this.
 constexpr std::int64_t RemapTableSlack = 1024;
@@ -71,12 +78,14 @@ private:
     std::unordered_map<std::int32_t, std::int32_t> sparse_;
 };
 
+// A reader of the attribute over the vertex buffer it lives in, with that buffer's stride.
 MeshResourceAttribute ReaderFor(const AssetParsers::MeshPart& part, const AssetParsers::MeshAttribute& attribute,
                                 const MeshBuffers& buffers) {
     if (attribute.InSecondBuffer) return MeshResourceAttribute(buffers.Vertex1, attribute, part.Stride1);
     return MeshResourceAttribute(buffers.Vertex0, attribute, part.Stride0);
 }
 
+// The part's first attribute of that usage; none is the no-matching-element error.
 const AssetParsers::MeshAttribute& FirstOfUsage(const AssetParsers::MeshPart& part, AssetParsers::AttributeUsage usage) {
     const auto found = std::find_if(part.Attributes.begin(), part.Attributes.end(),
                                     [usage](const AssetParsers::MeshAttribute& a) { return a.Usage == usage; });
@@ -86,6 +95,9 @@ const AssetParsers::MeshAttribute& FirstOfUsage(const AssetParsers::MeshPart& pa
     return *found;
 }
 
+// Builds the mesh of one part. The constructor picks the attribute readers and
+// the material; Build() reads the part's triangles from the index reader,
+// which it leaves at the next part's first index.
 class PartBuilder {
 public:
     PartBuilder(const MeshBody& body, const MeshBuffers& buffers, const AssetParsers::MeshPart& part,
@@ -106,7 +118,7 @@ public:
         mesh_->Normals = MeshAttributeCollection<Ostrel::Vector3>();
         mesh_->Tangents = MeshAttributeCollection<Ostrel::Vector3>();
         mesh_->UVLayers = MeshAttributeCollection<Ostrel::Vector2>();
-        mesh_->Influences = MeshAttributeCollection<BoneInfluence>(0, 16);
+        mesh_->Influences = MeshAttributeCollection<BoneInfluence>(0, InfluenceSlots);
         if (part.MaterialIndex < 0 || static_cast<std::size_t>(part.MaterialIndex) >= model.Materials.size()) {
             throw Platform::ArgumentOutOfRangeException::ListIndex();
         }
@@ -115,7 +127,7 @@ public:
 
     std::unique_ptr<Mesh> Build() {
         // Each store is sized once for the vertices the part will emit, instead
-        // of doubling its way there (the influence store holds 16 slots a vertex).
+        // of doubling its way there (the influence store holds InfluenceSlots a vertex).
         const std::int32_t planned = PlannedVertexCount();
         mesh_->Faces.SetCapacity(CompleteTriangles());
         if (planned > 0) {
@@ -136,7 +148,7 @@ public:
             }
             mesh_->Faces.Add(Face{vertex[0] - 1, vertex[1] - 1, vertex[2] - 1});
         }
-        for (std::int32_t i = 0; i < mesh_->Positions.Count(); ++i) mesh_->Positions.Set(i, mesh_->Positions[i] * 100.0f);
+        for (std::int32_t i = 0; i < mesh_->Positions.Count(); ++i) mesh_->Positions.Set(i, mesh_->Positions[i] * OutputScale);
         return std::move(mesh_);
     }
 
@@ -209,7 +221,7 @@ private:
             const std::array<float, 4> amounts = {weights.CurrentXSingle(), weights.CurrentYSingle(),
                                                   weights.CurrentZSingle(), weights.CurrentWSingle()};
             for (int c = 0; c < 4; ++c) {
-                mesh_->Influences.Add(BoneInfluence{BoneOfSlot(slots[c]), amounts[c] / 255.0f}, n);
+                mesh_->Influences.Add(BoneInfluence{BoneOfSlot(slots[c]), amounts[c] / FullWeight}, n);
             }
         }
         remap_[index] = n + 1;
@@ -219,6 +231,7 @@ private:
         return n + 1;
     }
 
+    // The bone that a bone-index component names through the first bone table.
     std::int32_t BoneOfSlot(double slot) const {
         if (body_.BoneTables.empty()) throw Platform::ArgumentOutOfRangeException::ListIndex();
         const std::vector<std::int32_t>& table = body_.BoneTables.front();
