@@ -31,6 +31,7 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 # A server left behind by an interrupted run of this prefix goes first.
 "$wineserver" -k >/dev/null 2>&1 || true
+mkdir -p "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
