@@ -1,6 +1,6 @@
-// Decoding of one buffer record: where a buffer's stored bytes lie, how many
-// bytes they yield and which codec turns the one into the other.
-#include "archive/pack2_file_system.h"
+// Decoding of one buffer record.
+#include "archive/buffer_info.h"
+
 #include "compression/lz4_codec.h"
 #include "platform/errors.h"
 
@@ -10,45 +10,47 @@
 namespace Sorvane {
 namespace {
 
-constexpr std::uint8_t StoredKind = 0x00;
-constexpr std::uint8_t Lz4Kind = 0x10;
+using namespace BufferInfoFormat;
 
-std::int32_t LoadInt32(const std::uint8_t* at) {
+std::int32_t LoadInt32(std::span<const std::uint8_t> record, std::size_t at) {
     std::int32_t value;
-    std::memcpy(&value, at, sizeof value);
+    std::memcpy(&value, record.data() + at, sizeof value);
     return value;
+}
+
+void Require(std::span<const std::uint8_t> record, std::size_t bytes) {
+    if (record.size() < bytes) throw Platform::ArgumentOutOfRangeException::ForParameter("length");
 }
 
 }  // namespace
 
-std::int32_t Pack2FileSystem::UnpackBufferInfo(std::span<const std::uint8_t> record, std::int32_t& packIndex,
-                                               std::int64_t& offset, std::int32_t& compressedSize,
-                                               std::int32_t& decompressedSize,
-                                               const Ostrel::Compression::CompressionCodec*& codec) {
-    if (record.size() < 8) throw Platform::ArgumentOutOfRangeException::ForParameter("length");
+BufferRecord DecodeBufferRecord(std::span<const std::uint8_t> rest) {
+    Require(rest, 8);
+    BufferRecord record;
     std::int64_t head;
-    std::memcpy(&head, record.data(), sizeof head);
-    // Bytes 3 to 7 hold a signed 40-bit offset; the arithmetic shift keeps its sign.
-    offset = head >> 24;
-    packIndex = record[1];
-    const std::uint8_t kind = record[0];
+    std::memcpy(&head, rest.data() + OffsetWord, sizeof head);
+    // The arithmetic shift keeps the 40-bit offset's sign.
+    record.offset = head >> OffsetShift;
+    record.packIndex = rest[PackIndex];
+    const std::uint8_t kind = rest[Kind];
     switch (kind) {
         case StoredKind:
-            if (record.size() < 12) throw Platform::ArgumentOutOfRangeException::ForParameter("length");
-            decompressedSize = LoadInt32(record.data() + 8);
-            compressedSize = decompressedSize;
-            codec = &Ostrel::Compression::PassThroughCodec::Instance();
+            Require(rest, DecompressedSize + 4);
+            record.decompressedSize = LoadInt32(rest, DecompressedSize);
+            record.compressedSize = record.decompressedSize;
+            record.codec = &Ostrel::Compression::PassThroughCodec::Instance();
             break;
         case Lz4Kind:
-            if (record.size() < 16) throw Platform::ArgumentOutOfRangeException::ForParameter("length");
-            decompressedSize = LoadInt32(record.data() + 8);
-            compressedSize = LoadInt32(record.data() + 12);
-            codec = &Ostrel::Compression::LZ4::LZ4Codec::Instance();
+            Require(rest, CompressedSize + 4);
+            record.decompressedSize = LoadInt32(rest, DecompressedSize);
+            record.compressedSize = LoadInt32(rest, CompressedSize);
+            record.codec = &Ostrel::Compression::LZ4::LZ4Codec::Instance();
             break;
         default:
             throw Platform::NotImplementedException(std::to_string(kind));
     }
-    return 16 + 8 * (kind & 0x0F);
+    record.length = static_cast<std::int32_t>(RecordLength(kind));
+    return record;
 }
 
 }  // namespace Sorvane

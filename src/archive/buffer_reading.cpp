@@ -1,7 +1,6 @@
 // One buffer from its data file into its place in the output.
 #include "archive/buffer_reading.h"
 
-#include "archive/pack2_file_system.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -25,13 +24,6 @@ std::span<std::uint8_t> OutputRange(std::span<std::uint8_t> output, std::int64_t
 }
 
 }  // namespace
-
-BufferRecord DecodeBufferRecord(std::span<const std::uint8_t> rest) {
-    BufferRecord record;
-    record.length = Pack2FileSystem::UnpackBufferInfo(rest, record.packIndex, record.offset, record.compressedSize,
-                                                      record.decompressedSize, record.codec);
-    return record;
-}
 
 std::span<std::uint8_t> BufferReader::Scratch(Platform::Stream& stream, std::int64_t offset, std::size_t size) {
     if (size > capacity_) {

@@ -3,7 +3,7 @@
 // and Pack2File::ReadAllBytes (a file's content).
 #pragma once
 
-#include "compression/compression_codec.h"
+#include "archive/buffer_info.h"
 #include "platform/stream.h"
 
 #include <cstddef>
@@ -12,18 +12,6 @@
 #include <span>
 
 namespace Sorvane {
-
-struct BufferRecord {
-    std::int32_t packIndex = 0;
-    std::int64_t offset = 0;
-    std::int32_t compressedSize = 0;
-    std::int32_t decompressedSize = 0;
-    const Ostrel::Compression::CompressionCodec* codec = nullptr;
-    std::int32_t length = 0;  // bytes of the record itself
-};
-
-// The record at the start of rest (which runs to the end of its list).
-BufferRecord DecodeBufferRecord(std::span<const std::uint8_t> rest);
 
 class BufferReader {
 public:

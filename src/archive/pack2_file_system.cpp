@@ -2,6 +2,7 @@
 // resource-ID index.
 #include "archive/pack2_file_system.h"
 
+#include "archive/buffer_info.h"
 #include "archive/buffer_reading.h"
 #include "archive/directory_ancestry.h"
 #include "archive/resource_metadata.h"
@@ -67,8 +68,6 @@ std::u16string DirectoryName(std::u16string name) {
     return name;
 }
 
-std::size_t CountOf(std::int32_t count) { return static_cast<std::uint32_t>(count); }
-
 // One index of a directory record's range, or the list-index error when it
 // runs outside a list of size entries.
 std::size_t RangeIndex(std::int32_t first, std::int32_t j, std::size_t size) {
@@ -77,6 +76,163 @@ std::size_t RangeIndex(std::int32_t first, std::int32_t j, std::size_t size) {
         throw Platform::ArgumentOutOfRangeException::ListIndex();
     }
     return static_cast<std::size_t>(index);
+}
+
+// The table's body: what its own buffer records yield, in record order.
+struct Body {
+    std::unique_ptr<std::uint8_t, FreeMemory> storage;
+    std::size_t length = 0;
+    ByteView View() const { return {storage.get(), length}; }
+};
+
+// The own records lie in the header block; a first pass sums what they yield
+// without reading any stored bytes, so the body is allocated once.
+Body ReadBody(Platform::Stream& file, std::span<const std::uint8_t, HeaderBlockSize> headerBlock,
+              const TocHeader& header) {
+    const std::uint64_t ownOffset = static_cast<std::uint32_t>(header.tocBufferOffset);
+    const std::uint64_t ownSize = static_cast<std::uint32_t>(header.tocBufferSize);
+    if (ownOffset + ownSize > HeaderBlockSize) throw Platform::ArgumentOutOfRangeException();
+    const ByteView ownRecords = ByteView(headerBlock).subspan(ownOffset, ownSize);
+
+    // Sizing steps over every record by its length, whatever its kind.
+    std::int32_t total = 0;
+    for (std::size_t position = 0; position < ownRecords.size();) {
+        const std::size_t remaining = ownRecords.size() - position;
+        if (remaining < 8) throw Platform::ArgumentOutOfRangeException();
+        if (remaining < BufferInfoFormat::DecompressedSize + 4) {
+            throw Platform::ArgumentOutOfRangeException::ForParameter("length");
+        }
+        total = Ostrel::Numerics::WrapAdd(total, LoadInt32(ownRecords, position + BufferInfoFormat::DecompressedSize));
+        position += BufferInfoFormat::RecordLength(ownRecords[position + BufferInfoFormat::Kind]);
+    }
+    if (total < 0) throw Platform::OverflowException();
+
+    // The body starts as zeros that the system hands out untouched, so a
+    // large claimed size costs memory only where stored bytes fill it.
+    Body body;
+    body.length = static_cast<std::size_t>(total);
+    body.storage.reset(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(body.length, 1), 1)));
+    if (body.storage == nullptr) throw std::bad_alloc();
+    const std::span<std::uint8_t> bytes(body.storage.get(), body.length);
+    BufferReader reader;
+    std::int64_t output = 0;
+    for (std::size_t position = 0; position < ownRecords.size();) {
+        const BufferRecord buffer = DecodeBufferRecord(ownRecords.subspan(position));
+        position += static_cast<std::size_t>(buffer.length);
+        reader.ReadInto(file, buffer, bytes, output, MaxStoredBodyBuffer);
+        output += buffer.decompressedSize;
+    }
+    return body;
+}
+
+// Where each table and area lies in the body, checked in this order.
+struct TocTables {
+    ByteView body;
+    std::int32_t stringOffset;
+    ByteView strings;
+    ByteView directories;
+    ByteView files;
+    ByteView references;
+    ByteView classes;
+    ByteView metadataArea;
+    ByteView bufferListArea;
+};
+
+TocTables LocateTables(ByteView body, const TocHeader& header) {
+    TocTables tables{body, header.stringOffset, {}, {}, {}, {}, {}, {}, {}};
+    tables.strings = Range(body, header.stringOffset, static_cast<std::uint32_t>(header.stringSize));
+    tables.directories = Table(body, header.directoryOffset, header.directoryCount, DirectoryRecordSize);
+    tables.files = Table(body, header.fileOffset, header.fileCount, FileRecordSize);
+    tables.references = Table(body, header.referenceOffset, header.referenceCount, ReferenceRecordSize);
+    tables.classes = Table(body, header.classOffset, header.classCount, ClassRecordSize);
+    tables.metadataArea = Range(body, header.metadataOffset, static_cast<std::uint32_t>(header.metadataSize));
+    tables.bufferListArea = Range(body, header.bufferListOffset, static_cast<std::uint32_t>(header.bufferListSize));
+    return tables;
+}
+
+std::size_t RecordCount(ByteView table, std::size_t recordSize) { return table.size() / recordSize; }
+
+// References, classes, directories and files, in that order, each in record
+// order. Directories and files are not linked yet.
+void DecodeTables(Pack2Toc& toc, const TocTables& tables, const std::string& tocDirectory) {
+    const std::size_t referenceCount = RecordCount(tables.references, ReferenceRecordSize);
+    toc.References().reserve(referenceCount);
+    for (std::size_t i = 0; i < referenceCount; ++i) {
+        const ByteView entry = Record(tables.references, i, ReferenceRecordSize);
+        const std::u16string name =
+            DecodeBodyName(tables.body, tables.stringOffset, LoadInt32(entry, ReferenceField::NameOffset),
+                           LoadInt32(entry, ReferenceField::NameLength));
+        // An absolute reference name names that file; any other lies beside the table.
+        toc.References().emplace_back(Platform::Path::Combine(tocDirectory, Platform::Text::ToUtf8(name)));
+    }
+
+    const std::size_t classCount = RecordCount(tables.classes, ClassRecordSize);
+    toc.Classes().reserve(classCount);
+    for (std::size_t i = 0; i < classCount; ++i) {
+        const ByteView entry = Record(tables.classes, i, ClassRecordSize);
+        toc.Classes().push_back(DecodeName(tables.strings, LoadInt32(entry, ClassField::NameOffset),
+                                           LoadInt32(entry, ClassField::NameLength)));
+    }
+
+    const std::size_t directoryCount = RecordCount(tables.directories, DirectoryRecordSize);
+    toc.Directories().reserve(directoryCount);
+    for (std::size_t i = 0; i < directoryCount; ++i) {
+        const ByteView entry = Record(tables.directories, i, DirectoryRecordSize);
+        std::u16string name =
+            DecodeBodyName(tables.body, tables.stringOffset, LoadInt32(entry, DirectoryField::NameOffset),
+                           LoadInt32(entry, DirectoryField::NameLength));
+        toc.Directories().push_back(std::make_unique<VirtualDirectory>(DirectoryName(std::move(name))));
+    }
+
+    const std::size_t fileCount = RecordCount(tables.files, FileRecordSize);
+    toc.Files().reserve(fileCount);
+    for (std::size_t i = 0; i < fileCount; ++i) {
+        const ByteView entry = Record(tables.files, i, FileRecordSize);
+        std::u16string name =
+            DecodeName(tables.strings, LoadInt32(entry, FileField::NameOffset), LoadInt32(entry, FileField::NameLength));
+        const ByteView metadata = Range(tables.metadataArea, LoadInt32(entry, FileField::MetadataOffset),
+                                        static_cast<std::uint32_t>(LoadInt32(entry, FileField::MetadataSize)));
+        const ByteView buffers = Range(tables.bufferListArea, LoadInt32(entry, FileField::BufferOffset),
+                                       static_cast<std::uint32_t>(LoadInt32(entry, FileField::BufferSize)));
+        toc.Files().push_back(std::make_unique<Pack2File>(std::move(name), LoadInt32(entry, FileField::Size), toc,
+                                                          Platform::Bytes(metadata.begin(), metadata.end()),
+                                                          Platform::Bytes(buffers.begin(), buffers.end())));
+    }
+}
+
+// Each directory record moves its ranges of directories and files below its
+// own directory; directories that no range names go below the table's top.
+// A move that would make a directory its own ancestor is refused before it
+// happens, so full paths and walks always end.
+void LinkTree(const Pack2Toc& toc, ByteView directoryTable, VirtualDirectory& top, const std::string& path) {
+    const auto& directories = toc.Directories();
+    const auto& files = toc.Files();
+    DirectoryAncestry ancestry(directories.size());
+    for (std::size_t k = 0; k < directories.size(); ++k) {
+        const ByteView entry = Record(directoryTable, k, DirectoryRecordSize);
+        VirtualDirectory* parent = directories[k].get();
+        const std::int32_t firstSubdirectory = LoadInt32(entry, DirectoryField::FirstSubdirectory);
+        const std::int32_t subdirectoryCount = LoadInt32(entry, DirectoryField::SubdirectoryCount);
+        for (std::int32_t j = 0; j < subdirectoryCount; ++j) {
+            const std::size_t child = RangeIndex(firstSubdirectory, j, directories.size());
+            ancestry.Cut(child);
+            if (ancestry.Root(k) == child) {
+                throw Platform::IOException("Directory cycle in table of contents '" + path + "': '" +
+                                            Platform::Text::ToUtf8(directories[child]->Name()) +
+                                            "' would contain itself.");
+            }
+            ancestry.Link(child, k);
+            directories[child]->MoveTo(parent);
+        }
+        const std::int32_t firstFile = LoadInt32(entry, DirectoryField::FirstFile);
+        const std::int32_t directoryFileCount = LoadInt32(entry, DirectoryField::FileCount);
+        for (std::int32_t j = 0; j < directoryFileCount; ++j) {
+            files[RangeIndex(firstFile, j, files.size())]->MoveTo(parent);
+        }
+    }
+    for (const auto& directory : directories) {
+        if (directory->Parent() == nullptr) directory->MoveTo(&top);
+    }
 }
 
 }  // namespace
@@ -103,6 +259,19 @@ bool Pack2FileSystem::TryGetResourceFile(std::uint64_t id, Pack2File*& file) con
     return file != nullptr;
 }
 
+std::int32_t Pack2FileSystem::UnpackBufferInfo(std::span<const std::uint8_t> record, std::int32_t& packIndex,
+                                               std::int64_t& offset, std::int32_t& compressedSize,
+                                               std::int32_t& decompressedSize,
+                                               const Ostrel::Compression::CompressionCodec*& codec) {
+    const BufferRecord decoded = DecodeBufferRecord(record);
+    packIndex = decoded.packIndex;
+    offset = decoded.offset;
+    compressedSize = decoded.compressedSize;
+    decompressedSize = decoded.decompressedSize;
+    codec = decoded.codec;
+    return decoded.length;
+}
+
 Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
     // Owned here, so the table is closed however mounting ends.
     const std::unique_ptr<Platform::FileStream> file = Platform::FileStream::OpenRead(path);
@@ -111,139 +280,30 @@ Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
     file->ReadExactly(headerBlock);
     const TocHeader header = TocHeader::Read(headerBlock);
 
-    const std::string tocDirectory = Platform::Path::GetDirectoryName(path);
     topDirectories_.push_back(std::make_unique<VirtualDirectory>(
         Platform::Text::FromUtf8(Platform::Path::GetFileNameWithoutExtension(path))));
     VirtualDirectory& top = *topDirectories_.back();
     top.MoveTo(&Root());
 
-    // The table's own buffer records, inside the header block.
-    const std::uint64_t ownOffset = static_cast<std::uint32_t>(header.tocBufferOffset);
-    const std::uint64_t ownSize = static_cast<std::uint32_t>(header.tocBufferSize);
-    if (ownOffset + ownSize > HeaderBlockSize) throw Platform::ArgumentOutOfRangeException();
-    const ByteView ownRecords = ByteView(headerBlock).subspan(ownOffset, ownSize);
-
-    // Sizing pass: the body's length without reading any stored bytes.
-    std::int32_t total = 0;
-    for (std::size_t position = 0; position < ownRecords.size();) {
-        const std::size_t remaining = ownRecords.size() - position;
-        if (remaining < 8) throw Platform::ArgumentOutOfRangeException();
-        if (remaining < 12) throw Platform::ArgumentOutOfRangeException::ForParameter("length");
-        total = Ostrel::Numerics::WrapAdd(total, LoadInt32(ownRecords, position + 8));
-        position += 16 + 8 * std::size_t{ownRecords[position] & 0x0Fu};
-    }
-    if (total < 0) throw Platform::OverflowException();
-
-    // The body starts as zeros that the system hands out untouched, so a
-    // large claimed size costs memory only where stored bytes fill it.
-    const auto bodyLength = static_cast<std::size_t>(total);
-    const std::unique_ptr<std::uint8_t, FreeMemory> bodyStorage(
-        static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bodyLength, 1), 1)));
-    if (bodyStorage == nullptr) throw std::bad_alloc();
-    const std::span<std::uint8_t> bodyBytes(bodyStorage.get(), bodyLength);
-    BufferReader reader;
-    std::int64_t output = 0;
-    for (std::size_t position = 0; position < ownRecords.size();) {
-        const BufferRecord buffer = DecodeBufferRecord(ownRecords.subspan(position));
-        position += static_cast<std::size_t>(buffer.length);
-        reader.ReadInto(*file, buffer, bodyBytes, output, MaxStoredBodyBuffer);
-        output += buffer.decompressedSize;
-    }
-    const ByteView body = bodyBytes;
-
-    const ByteView strings = Range(body, header.stringOffset, static_cast<std::uint32_t>(header.stringSize));
+    const Body body = ReadBody(*file, headerBlock, header);
+    const TocTables tables = LocateTables(body.View(), header);
     built_.push_back(std::make_unique<Pack2Toc>(path));
     Pack2Toc& toc = *built_.back();
-    const ByteView directoryTable = Table(body, header.directoryOffset, header.directoryCount, DirectoryRecordSize);
-    const ByteView fileTable = Table(body, header.fileOffset, header.fileCount, FileRecordSize);
-    const ByteView referenceTable = Table(body, header.referenceOffset, header.referenceCount, ReferenceRecordSize);
-    const ByteView classTable = Table(body, header.classOffset, header.classCount, ClassRecordSize);
-    const ByteView metadataArea = Range(body, header.metadataOffset, static_cast<std::uint32_t>(header.metadataSize));
-    const ByteView bufferListArea =
-        Range(body, header.bufferListOffset, static_cast<std::uint32_t>(header.bufferListSize));
+    DecodeTables(toc, tables, Platform::Path::GetDirectoryName(path));
+    LinkTree(toc, tables.directories, top, path);
+    IndexResourceIds(toc);
 
-    const std::size_t referenceCount = CountOf(header.referenceCount);
-    toc.References().reserve(referenceCount);
-    for (std::size_t i = 0; i < referenceCount; ++i) {
-        const ByteView entry = Record(referenceTable, i, ReferenceRecordSize);
-        const std::u16string name = DecodeBodyName(body, header.stringOffset, LoadInt32(entry, ReferenceField::NameOffset),
-                                                   LoadInt32(entry, ReferenceField::NameLength));
-        // An absolute reference name names that file; any other lies beside the table.
-        toc.References().emplace_back(Platform::Path::Combine(tocDirectory, Platform::Text::ToUtf8(name)));
-    }
+    tocs_.push_back(&toc);
+    return toc;
+}
 
-    const std::size_t classCount = CountOf(header.classCount);
-    toc.Classes().reserve(classCount);
-    for (std::size_t i = 0; i < classCount; ++i) {
-        const ByteView entry = Record(classTable, i, ClassRecordSize);
-        toc.Classes().push_back(
-            DecodeName(strings, LoadInt32(entry, ClassField::NameOffset), LoadInt32(entry, ClassField::NameLength)));
-    }
-
-    const std::size_t directoryCount = CountOf(header.directoryCount);
-    toc.Directories().reserve(directoryCount);
-    for (std::size_t i = 0; i < directoryCount; ++i) {
-        const ByteView entry = Record(directoryTable, i, DirectoryRecordSize);
-        std::u16string name = DecodeBodyName(body, header.stringOffset, LoadInt32(entry, DirectoryField::NameOffset),
-                                             LoadInt32(entry, DirectoryField::NameLength));
-        toc.Directories().push_back(std::make_unique<VirtualDirectory>(DirectoryName(std::move(name))));
-    }
-
-    const std::size_t fileCount = CountOf(header.fileCount);
-    toc.Files().reserve(fileCount);
-    for (std::size_t i = 0; i < fileCount; ++i) {
-        const ByteView entry = Record(fileTable, i, FileRecordSize);
-        std::u16string name =
-            DecodeName(strings, LoadInt32(entry, FileField::NameOffset), LoadInt32(entry, FileField::NameLength));
-        const ByteView metadata = Range(metadataArea, LoadInt32(entry, FileField::MetadataOffset),
-                                        static_cast<std::uint32_t>(LoadInt32(entry, FileField::MetadataSize)));
-        const ByteView buffers = Range(bufferListArea, LoadInt32(entry, FileField::BufferOffset),
-                                       static_cast<std::uint32_t>(LoadInt32(entry, FileField::BufferSize)));
-        toc.Files().push_back(std::make_unique<Pack2File>(std::move(name), LoadInt32(entry, FileField::Size), toc,
-                                                          Platform::Bytes(metadata.begin(), metadata.end()),
-                                                          Platform::Bytes(buffers.begin(), buffers.end())));
-    }
-
-    // Linking. A move that would make a directory its own ancestor is refused
-    // before it happens, so full paths and walks always end.
-    const auto& directories = toc.Directories();
-    const auto& files = toc.Files();
-    DirectoryAncestry ancestry(directories.size());
-    for (std::size_t k = 0; k < directoryCount; ++k) {
-        const ByteView entry = Record(directoryTable, k, DirectoryRecordSize);
-        VirtualDirectory* parent = directories[k].get();
-        const std::int32_t firstSubdirectory = LoadInt32(entry, DirectoryField::FirstSubdirectory);
-        const std::int32_t subdirectoryCount = LoadInt32(entry, DirectoryField::SubdirectoryCount);
-        for (std::int32_t j = 0; j < subdirectoryCount; ++j) {
-            const std::size_t child = RangeIndex(firstSubdirectory, j, directories.size());
-            ancestry.Cut(child);
-            if (ancestry.Root(k) == child) {
-                throw Platform::IOException("Directory cycle in table of contents '" + path + "': '" +
-                                            Platform::Text::ToUtf8(directories[child]->Name()) +
-                                            "' would contain itself.");
-            }
-            ancestry.Link(child, k);
-            directories[child]->MoveTo(parent);
-        }
-        const std::int32_t firstFile = LoadInt32(entry, DirectoryField::FirstFile);
-        const std::int32_t directoryFileCount = LoadInt32(entry, DirectoryField::FileCount);
-        for (std::int32_t j = 0; j < directoryFileCount; ++j) {
-            files[RangeIndex(firstFile, j, files.size())]->MoveTo(parent);
-        }
-    }
-    for (const auto& directory : directories) {
-        if (directory->Parent() == nullptr) directory->MoveTo(&top);
-    }
-
-    for (const auto& entry : files) {
+void Pack2FileSystem::IndexResourceIds(const Pack2Toc& toc) {
+    for (const auto& entry : toc.Files()) {
         std::unique_ptr<Metadatas::ResourceMetadata> resource;
         if (entry->TryParseMetadata(Metadatas::ResourceMetadata::ClassName, resource)) {
             resourceFiles_[resource->Id()] = entry.get();
         }
     }
-
-    tocs_.push_back(&toc);
-    return toc;
 }
 
 }  // namespace Sorvane

@@ -39,15 +39,19 @@ public:
     bool TryGetResourceFile(std::uint64_t id, Pack2File*& file) const;
 
     // Decodes the buffer record at the start of `record` (which may run on to
-    // the end of its list) and returns the record's length in bytes. Sizes
-    // and offset are reported as stored, unchecked; `codec` is one of the
-    // shared codec instances.
+    // the end of its list) and returns the record's length in bytes: the
+    // decoder of buffer_info.h, in the form of separate results. Sizes and
+    // offset are reported as stored, unchecked; `codec` is one of the shared
+    // codec instances.
     static std::int32_t UnpackBufferInfo(std::span<const std::uint8_t> record, std::int32_t& packIndex,
                                          std::int64_t& offset, std::int32_t& compressedSize,
                                          std::int32_t& decompressedSize,
                                          const Ostrel::Compression::CompressionCodec*& codec);
 
 private:
+    // Sets each file that has a resource record at its ID, replacing any file there.
+    void IndexResourceIds(const Pack2Toc& toc);
+
     // Every table ever built and every top directory ever made, failed mounts
     // included: their nodes may be in the tree or the index.
     std::vector<std::unique_ptr<Pack2Toc>> built_;
