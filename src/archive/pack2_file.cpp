@@ -14,11 +14,21 @@ namespace {
 
 constexpr std::uint32_t MetadataMagic = 0x504B4D44;  // "DMKP"
 
+
+SharedBytes Owned(Platform::Bytes bytes) {
+    auto owner = std::make_shared<const Platform::Bytes>(std::move(bytes));
+    const std::span<const std::uint8_t> view = *owner;
+    return {std::move(owner), view};
+}
+
 }  // namespace
+
+Pack2File::Pack2File(std::u16string name, std::int64_t size, Pack2Toc& toc, SharedBytes metadata, SharedBytes buffers)
+    : VirtualFile(std::move(name), size), toc_(&toc), metadata_(std::move(metadata)), buffers_(std::move(buffers)) {}
 
 Pack2File::Pack2File(std::u16string name, std::int64_t size, Pack2Toc& toc, Platform::Bytes metadata,
                      Platform::Bytes buffers)
-    : VirtualFile(std::move(name), size), toc_(&toc), metadata_(std::move(metadata)), buffers_(std::move(buffers)) {}
+    : Pack2File(std::move(name), size, toc, Owned(std::move(metadata)), Owned(std::move(buffers))) {}
 
 Platform::Bytes Pack2File::ReadAllBytes() {
     // The size comes from a signed 32-bit field.
@@ -28,7 +38,7 @@ Platform::Bytes Pack2File::ReadAllBytes() {
 
     std::vector<PackReference>& references = toc_->References();
     BufferReader reader;
-    const std::span<const std::uint8_t> list = buffers_;
+    const std::span<const std::uint8_t> list = buffers_.view;
     std::int64_t output = 0;
     for (std::size_t position = 0; position < list.size();) {
         const BufferRecord buffer = DecodeBufferRecord(list.subspan(position));
@@ -45,8 +55,8 @@ Platform::Bytes Pack2File::ReadAllBytes() {
 }
 
 bool Pack2File::FindRecord(std::u16string_view className, RecordRange& range) const {
-    if (metadata_.size() < 8) return false;
-    Ostrel::IO::SpanReader reader(metadata_);
+    if (metadata_.view.size() < 8) return false;
+    Ostrel::IO::SpanReader reader(metadata_.view);
     if (reader.Read<std::uint32_t>() != MetadataMagic) throw Platform::NotSupportedException("Unsupported file");
     const auto count = reader.Read<std::int32_t>();
     const std::int64_t dataStart = 8 + 8 * std::int64_t{count};
@@ -66,10 +76,10 @@ bool Pack2File::FindRecord(std::u16string_view className, RecordRange& range) co
 }
 
 std::span<const std::uint8_t> Pack2File::RecordBytes(const RecordRange& range) const {
-    if (range.last < range.first || range.last > static_cast<std::int64_t>(metadata_.size())) {
+    if (range.last < range.first || range.last > static_cast<std::int64_t>(metadata_.view.size())) {
         throw Platform::ArgumentOutOfRangeException();
     }
-    return std::span<const std::uint8_t>(metadata_).subspan(static_cast<std::size_t>(range.first),
+    return metadata_.view.subspan(static_cast<std::size_t>(range.first),
                                                             static_cast<std::size_t>(range.last - range.first));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archive/metadata.h"
+#include "archive/shared_ranges.h"
 #include "io/virtual_file.h"
 #include "platform/stream.h"
 
@@ -19,14 +20,17 @@ class Pack2Toc;
 
 class Pack2File final : public Ostrel::IO::FileSystem::VirtualFile {
 public:
-    // The name is validated as every file node's; the file has no directory yet.
+    // The name is validated as every file node's; the file has no directory
+    // yet. The metadata block and buffer record list are the table's bytes,
+    // shared with other files that name the same ones, and never written.
+    Pack2File(std::u16string name, std::int64_t size, Pack2Toc& toc, SharedBytes metadata, SharedBytes buffers);
+    // A file with copies of its own.
     Pack2File(std::u16string name, std::int64_t size, Pack2Toc& toc, Platform::Bytes metadata,
               Platform::Bytes buffers);
 
     Pack2Toc& Toc() const { return *toc_; }
-    // The file's own copies of its metadata block and buffer record list.
-    std::span<const std::uint8_t> Metadata() const { return metadata_; }
-    std::span<const std::uint8_t> Buffers() const { return buffers_; }
+    std::span<const std::uint8_t> Metadata() const { return metadata_.view; }
+    std::span<const std::uint8_t> Buffers() const { return buffers_.view; }
 
     // The whole content, assembled anew from the buffers on every call. Bytes
     // that no buffer writes are zero. Opens each pack data file on first use
@@ -65,8 +69,8 @@ private:
     std::span<const std::uint8_t> RecordBytes(const RecordRange& range) const;
 
     Pack2Toc* toc_;
-    Platform::Bytes metadata_;
-    Platform::Bytes buffers_;
+    SharedBytes metadata_;
+    SharedBytes buffers_;
 };
 
 }  // namespace Sorvane

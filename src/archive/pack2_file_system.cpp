@@ -6,6 +6,7 @@
 #include "archive/buffer_reading.h"
 #include "archive/directory_ancestry.h"
 #include "archive/resource_metadata.h"
+#include "archive/shared_ranges.h"
 #include "archive/toc_format.h"
 #include "numerics/conversions.h"
 #include "platform/errors.h"
@@ -152,6 +153,27 @@ TocTables LocateTables(ByteView body, const TocHeader& header) {
 
 std::size_t RecordCount(ByteView table, std::size_t recordSize) { return table.size() / recordSize; }
 
+SharedRanges::Range Within(ByteView area, ByteView part) {
+    return {static_cast<std::size_t>(part.data() - area.data()), part.size()};
+}
+
+// The one copy of every block of an area that a file record names inside it.
+// Records naming a block outside are left to fail in their turn.
+SharedRanges ReferredRanges(const TocTables& tables, ByteView area, std::size_t offsetField, std::size_t sizeField) {
+    std::vector<SharedRanges::Range> ranges;
+    const std::size_t fileCount = RecordCount(tables.files, FileRecordSize);
+    ranges.reserve(fileCount);
+    for (std::size_t i = 0; i < fileCount; ++i) {
+        const ByteView entry = Record(tables.files, i, FileRecordSize);
+        const std::uint64_t start = static_cast<std::uint32_t>(LoadInt32(entry, offsetField));
+        const std::uint64_t size = static_cast<std::uint32_t>(LoadInt32(entry, sizeField));
+        if (start <= area.size() && area.size() - start >= size) {
+            ranges.push_back({static_cast<std::size_t>(start), static_cast<std::size_t>(size)});
+        }
+    }
+    return SharedRanges(area, std::move(ranges));
+}
+
 // References, classes, directories and files, in that order, each in record
 // order. Directories and files are not linked yet.
 void DecodeTables(Pack2Toc& toc, const TocTables& tables, const std::string& tocDirectory) {
@@ -185,6 +207,10 @@ void DecodeTables(Pack2Toc& toc, const TocTables& tables, const std::string& toc
     }
 
     const std::size_t fileCount = RecordCount(tables.files, FileRecordSize);
+    const SharedRanges metadataBlocks = ReferredRanges(tables, tables.metadataArea, FileField::MetadataOffset,
+                                                       FileField::MetadataSize);
+    const SharedRanges bufferLists =
+        ReferredRanges(tables, tables.bufferListArea, FileField::BufferOffset, FileField::BufferSize);
     toc.Files().reserve(fileCount);
     for (std::size_t i = 0; i < fileCount; ++i) {
         const ByteView entry = Record(tables.files, i, FileRecordSize);
@@ -195,8 +221,8 @@ void DecodeTables(Pack2Toc& toc, const TocTables& tables, const std::string& toc
         const ByteView buffers = Range(tables.bufferListArea, LoadInt32(entry, FileField::BufferOffset),
                                        static_cast<std::uint32_t>(LoadInt32(entry, FileField::BufferSize)));
         toc.Files().push_back(std::make_unique<Pack2File>(std::move(name), LoadInt32(entry, FileField::Size), toc,
-                                                          Platform::Bytes(metadata.begin(), metadata.end()),
-                                                          Platform::Bytes(buffers.begin(), buffers.end())));
+                                                          metadataBlocks.View(Within(tables.metadataArea, metadata)),
+                                                          bufferLists.View(Within(tables.bufferListArea, buffers))));
     }
 }
 

@@ -159,6 +159,50 @@ TEST(HostileArchive, MountsABodyClaimedFarBeyondItsStoredBytesWithoutTouchingThe
     EXPECT_LT(PeakResidentKilobytes() - before, 256L * 1024);
 }
 
+TEST(HostileArchive, SharesOneCopyOfTheMetadataThatManyRecordsName) {
+    // Every record names a 1 MiB metadata block, half of them the whole one
+    // and half a tail of it. The block repeats an empty header every 8 bytes,
+    // so each tail is a block of its own, without the resource record.
+    constexpr std::size_t BlockSize = 1 << 20;
+    constexpr int Files = 256;
+    const TempDirectory temp;
+    ArchiveBuilder builder(temp.Path(), "shared.rmdtoc");
+    const int directory = builder.AddDirectory("d");
+    Platform::Bytes block;
+    while (block.size() < BlockSize) {
+        const Platform::Bytes header = EncodeMetadataBlock({}, {});
+        block.insert(block.end(), header.begin(), header.end());
+    }
+    FileOptions withBlock;
+    withBlock.rawMetadata = block;
+    std::vector<int> ids = {builder.AddFile(directory, "f0.bin", {}, withBlock)};
+    for (int i = 1; i < Files; ++i) ids.push_back(builder.AddFile(directory, "f" + std::to_string(i) + ".bin", {}));
+    TocImage image = builder.Image();
+    const std::size_t first = image.fileRecord[static_cast<std::size_t>(ids[0])];
+    const std::int32_t blockOffset = image.FileFieldValue(first, FileField::MetadataOffset);
+    for (int i = 1; i < Files; ++i) {
+        const std::int32_t skipped = i % 2 == 0 ? 0 : 8 * i;
+        const std::size_t record = image.fileRecord[static_cast<std::size_t>(ids[static_cast<std::size_t>(i)])];
+        image.PatchFile(record, FileField::MetadataOffset, blockOffset + skipped);
+        image.PatchFile(record, FileField::MetadataSize, static_cast<std::int32_t>(BlockSize) - skipped);
+    }
+    builder.Write(image);
+
+    const long before = PeakResidentKilobytes();
+    Pack2FileSystem fileSystem;
+    const Pack2Toc& toc = fileSystem.MountTOC(builder.TocPath());
+    // Copies of their own would take 256 MiB.
+    EXPECT_LT(PeakResidentKilobytes() - before, 64L * 1024);
+    for (int i = 0; i < Files; ++i) {
+        const std::size_t skipped = i % 2 == 0 ? 0 : 8 * static_cast<std::size_t>(i);
+        const std::span<const std::uint8_t> metadata =
+            toc.Files()[image.fileRecord[static_cast<std::size_t>(ids[static_cast<std::size_t>(i)])]]->Metadata();
+        ASSERT_TRUE(std::equal(metadata.begin(), metadata.end(), block.begin() + static_cast<std::ptrdiff_t>(skipped),
+                               block.end()))
+            << i;
+    }
+}
+
 BuiltMeshBody Triangle(std::uint64_t materialId) {
     MeshBodySpec spec;
     spec.skippedBlocks.clear();
