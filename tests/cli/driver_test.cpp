@@ -1,10 +1,10 @@
 // The built Sorvane.CLI end to end: archives written by the test builders,
 // the program run in a scratch working directory, its console lines, exit
 // status, output tree and side files, and the ".cast" files read back.
-#include "mesh_test_support.h"
-
 #include "cast/cast_hasher.h"
+#include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "support/archive_builder.h"
 #include "support/cast_reader.h"
 #include "support/mesh_body_builder.h"

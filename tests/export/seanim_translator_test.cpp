@@ -2,7 +2,7 @@
 // width, notes, the frame count that sets that width, and its errors.
 #include "export/seanim/seanim_translator.h"
 
-#include "byte_builder.h"
+#include "support/byte_writer.h"
 #include "platform/errors.h"
 #include "scene_fixtures.h"
 
@@ -24,16 +24,16 @@ Platform::Bytes WriteAnimation(SkeletonAnimation& animation) {
     return stream.Data();
 }
 
-ByteBuilder Header(std::uint8_t type, std::uint8_t flags, float framerate, std::int32_t frameCount,
+ByteWriter Header(std::uint8_t type, std::uint8_t flags, float framerate, std::int32_t frameCount,
                    std::int32_t bones, std::int32_t notes) {
-    ByteBuilder b;
+    ByteWriter b;
     b.Raw("SEAnim").U16(1).U16(0x1C).U8(type).U8(0).U8(flags).U8(0).U16(0);
     b.F32(framerate).I32(frameCount).I32(bones).U8(0).U8(0).U16(0).I32(notes);
     return b;
 }
 
 // A frame or count in the width the frame count chose.
-void Frame(ByteBuilder& b, int width, std::int32_t value) {
+void Frame(ByteWriter& b, int width, std::int32_t value) {
     if (width == 1) b.U8(static_cast<std::uint8_t>(value));
     else if (width == 2) b.U16(static_cast<std::uint16_t>(value));
     else b.I32(value);
@@ -57,7 +57,7 @@ TEST(SEAnimTranslator, WritesCurvesOfEveryKindAndNotes) {
     animation.Actions->push_back({u"footstep.left", {{3, {}}, {7, {}}}});
     animation.Actions->push_back({u"end", {{10, {}}}});
 
-    ByteBuilder b = Header(0, 0x47, 30, 10, 2, 3);
+    ByteWriter b = Header(0, 0x47, 30, 10, 2, 3);
     b.Str("Bone_01").Str("spine");
     b.U8(0);
     b.U8(2).U8(0).V3(1, 2, 3).U8(10).V3(4, 5, 6);
@@ -78,7 +78,7 @@ TEST(SEAnimTranslator, WritesOnlyTheHeaderForAnEmptyAnimation) {
     // Tracks without curves: names, then one flags byte per track.
     animation.Tracks.emplace_back(u"a.b");
     animation.Tracks.emplace_back(u"c");
-    ByteBuilder expected = Header(2, 0, 30, Lowest, 2, 0);
+    ByteWriter expected = Header(2, 0, 30, Lowest, 2, 0);
     expected.Str("a_b").Str("c").U8(0).U8(0);
     EXPECT_EQ(WriteAnimation(animation), expected.Bytes());
 }
@@ -96,7 +96,7 @@ TEST(SEAnimTranslator, ChoosesTheFrameWidthFromTheLastKeyFrame) {
         SkeletonAnimationTrack& track = animation.Tracks.emplace_back(u"t");
         track.TranslationCurve.emplace();
         track.TranslationCurve->KeyFrames = {{1, {1, 2, 3}}, {c.last, {4, 5, 6}}};
-        ByteBuilder expected = Header(2, 0x01, 30, c.frameCount, 1, 0);
+        ByteWriter expected = Header(2, 0x01, 30, c.frameCount, 1, 0);
         expected.Str("t").U8(0);
         Frame(expected, c.width, 2);
         Frame(expected, c.width, 1);
@@ -116,7 +116,7 @@ TEST(SEAnimTranslator, WidensFramesForKeyCountsAndNotesBeyondTheLastKey) {
         track.RotationCurve->KeyFrames = {{200, {0, 0, 0, 1}}};
         animation.Actions.emplace();
         animation.Actions->push_back({u"late", {{300, {}}}});
-        ByteBuilder expected = Header(2, 0x42, 30, 300, 1, 1);
+        ByteWriter expected = Header(2, 0x42, 30, 300, 1, 1);
         expected.Str("t").U8(0).U16(1).U16(200).V4(0, 0, 0, 1).U16(300).Str("late");
         EXPECT_EQ(WriteAnimation(animation), expected.Bytes());
     }
@@ -126,7 +126,7 @@ TEST(SEAnimTranslator, WidensFramesForKeyCountsAndNotesBeyondTheLastKey) {
         track.ScaleCurve.emplace();
         track.ScaleCurve->KeyFrames.assign(300, {1, {1, 1, 1}});
         const Platform::Bytes written = WriteAnimation(animation);
-        ByteBuilder expected = Header(2, 0x04, 30, 300, 1, 0);
+        ByteWriter expected = Header(2, 0x04, 30, 300, 1, 0);
         expected.Str("t").U8(0).U16(300);
         ASSERT_GE(written.size(), expected.Size());
         EXPECT_EQ(Platform::Bytes(written.begin(), written.begin() + std::ptrdiff_t(expected.Size())),
@@ -139,7 +139,7 @@ TEST(SEAnimTranslator, WidensFramesForKeyCountsAndNotesBeyondTheLastKey) {
         SkeletonAnimationTrack& track = animation.Tracks.emplace_back(u"t");
         track.TranslationCurve.emplace();
         track.TranslationCurve->KeyFrames = {{std::nanf(""), {}}, {300, {}}};
-        ByteBuilder expected = Header(2, 0x01, 30, 300, 1, 0);
+        ByteWriter expected = Header(2, 0x01, 30, 300, 1, 0);
         expected.Str("t").U8(0).U16(2).U16(0).V3(0, 0, 0).U16(300).V3(0, 0, 0);
         EXPECT_EQ(WriteAnimation(animation), expected.Bytes());
     }
@@ -172,7 +172,7 @@ TEST(SEAnimTranslator, WritesZeroCountsForCurvesATrackLacks) {
     SkeletonAnimationTrack& still = animation.Tracks.emplace_back(u"still");
     still.ScaleCurve.emplace();
 
-    ByteBuilder expected = Header(2, 0x07, 60, 4, 3, 0);
+    ByteWriter expected = Header(2, 0x07, 60, 4, 3, 0);
     expected.Str("turning").Str("moving").Str("still");
     expected.U8(0).U8(0).U8(1).U8(4).V4(0, 0, 1, 0).U8(0);
     expected.U8(0).U8(1).U8(2).V3(7, 8, 9).U8(0).U8(0);
@@ -206,7 +206,7 @@ TEST(SEAnimTranslator, RejectsActionWithoutNameClosingTheStream) {
         EXPECT_EQ(e.Message(), "Value cannot be null. (Parameter 's')");
     }
     EXPECT_FALSE(stream.IsOpen());
-    ByteBuilder expected = Header(2, 0x40, 30, 2, 0, 2);
+    ByteWriter expected = Header(2, 0x40, 30, 2, 0, 2);
     expected.U8(1).Str("ok").U8(2);
     EXPECT_EQ(stream.Data(), expected.Bytes());
 }

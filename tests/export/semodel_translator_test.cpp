@@ -2,7 +2,7 @@
 // blocks with their index widths and zero fills, materials, and its errors.
 #include "export/semodel/semodel_translator.h"
 
-#include "byte_builder.h"
+#include "support/byte_writer.h"
 #include "platform/errors.h"
 #include "scene_fixtures.h"
 
@@ -23,14 +23,14 @@ Platform::Bytes WriteScene(Graphics3DObject& root) {
     return stream.Data();
 }
 
-ByteBuilder Header(std::int32_t bones, std::int32_t meshes, std::int32_t materials) {
-    ByteBuilder b;
+ByteWriter Header(std::int32_t bones, std::int32_t meshes, std::int32_t materials) {
+    ByteWriter b;
     b.Raw("SEModel").U16(1).U16(0x14).U8(7).U8(7).U8(0x0F).I32(bones).I32(meshes).I32(materials).Zeros(3);
     return b;
 }
 
 // flags, parent, global position and rotation, local position and rotation, scale
-void BoneRecord(ByteBuilder& b, std::int32_t parent, Vector3 worldPosition, Vector4 worldRotation,
+void BoneRecord(ByteWriter& b, std::int32_t parent, Vector3 worldPosition, Vector4 worldRotation,
                 Vector3 localPosition, Vector4 localRotation) {
     b.U8(0).I32(parent);
     b.V3(worldPosition.X, worldPosition.Y, worldPosition.Z);
@@ -48,7 +48,7 @@ Platform::Bytes Tail(const Platform::Bytes& bytes, std::size_t count) {
 
 TEST(SEModelTranslator, WritesAModelWithSkeletonMeshesAndMaterials) {
     ModelFixture fixture;
-    ByteBuilder b = Header(3, 2, 2);
+    ByteWriter b = Header(3, 2, 2);
     b.Str("root").Str("spine").Str("head");
     BoneRecord(b, -1, {0, 0, 1}, Identity, {0, 0, 1}, Identity);
     BoneRecord(b, 0, {}, Identity, {0, 0, 2}, {0, 0.5f, 0, 0.75f});
@@ -97,7 +97,7 @@ TEST(SEModelTranslator, WritesBoneRecordsWithParentsByIdentity) {
     selfParent.MoveTo(&selfParent);
     secondA.RestTransform.WorldRotation = Ostrel::Quaternion{1, 0, 0, 0};
 
-    ByteBuilder expected = Header(5, 0, 0);
+    ByteWriter expected = Header(5, 0, 0);
     expected.Str("a").Str("b").Str("a").Str("?ber").Str("d");
     BoneRecord(expected, -1, {}, Identity, {}, Identity);
     BoneRecord(expected, 2, {}, Identity, {}, Identity);
@@ -151,7 +151,7 @@ TEST(SEModelTranslator, WidensBoneIndicesWithTheBoneCount) {
         mesh.Positions.Add({});
         mesh.Influences.Add({0x030201, 0.5f}, 0);
         const Platform::Bytes written = WriteScene(model);
-        ByteBuilder expected;
+        ByteWriter expected;
         expected.Raw(std::string(c.index.begin(), c.index.end())).F32(0.5f);
         EXPECT_EQ(Tail(written, expected.Size()), expected.Bytes()) << c.bones;
         EXPECT_EQ(written[29 + std::size_t(c.bones) * 74 + 2], 1) << "MaxInfluence, " << c.bones << " bones";
@@ -180,7 +180,7 @@ TEST(SEModelTranslator, ZeroFillsStoresThatDoNotCoverEveryVertex) {
     for (int i = 0; i < 9; ++i) mesh.Normals.Add({1, 1, 1});
     mesh.Influences.Add({0, 1.0f}, 9);  // influences without a skeleton are dropped
 
-    ByteBuilder expected = Header(0, 1, 0);
+    ByteWriter expected = Header(0, 1, 0);
     expected.U8(0).U8(1).U8(0).I32(10).I32(0);
     for (int i = 0; i < 10; ++i) expected.V3(float(i), 0, 0);
     expected.Zeros(10 * 8).Zeros(10 * 12).Zeros(10 * 4);
@@ -195,7 +195,7 @@ TEST(SEModelTranslator, WritesMaterialIndicesByIdentity) {
     mesh.Materials = {&foreign, &stone, &stone};
     AddMesh(model);  // no materials: no indices
 
-    ByteBuilder expected = Header(0, 2, 1);
+    ByteWriter expected = Header(0, 2, 1);
     expected.U8(0).U8(1).U8(0).I32(0).I32(0).I32(-1).I32(0).I32(0);
     expected.U8(0).U8(1).U8(0).I32(0).I32(0);
     expected.Str("stone").U8(1).Str("").Str("").Str("");
@@ -218,7 +218,7 @@ TEST(SEModelTranslator, RejectsInfluencesCoveringFewerVerticesThanPositions) {
         EXPECT_EQ(e.Message(), "Index was outside the bounds of the array.");
     }
     // Everything up to the last weight the store holds is written and flushed.
-    ByteBuilder expected = Header(1, 1, 0);
+    ByteWriter expected = Header(1, 1, 0);
     expected.Str("b");
     BoneRecord(expected, -1, {}, Identity, {}, Identity);
     expected.U8(0).U8(1).U8(1).I32(5).I32(0);

@@ -1,6 +1,6 @@
 // Writing pack archives for tests.
 #include "support/archive_builder.h"
-#include "support/little_endian.h"
+#include "support/byte_writer.h"
 
 #include <lz4.h>
 

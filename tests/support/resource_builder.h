@@ -7,7 +7,7 @@
 #include "numerics/vectors.h"
 #include "platform/stream.h"
 #include "resources/mesh_attribute.h"
-#include "support/little_endian.h"
+#include "support/byte_writer.h"
 
 #include <array>
 #include <cstddef>
