@@ -22,7 +22,9 @@ public:
             return *found->second->stream;
         }
         // Opened before anything is evicted or stored: a failed open changes nothing.
-        std::unique_ptr<Platform::Stream> stream = Platform::FileStream::OpenRead(path);
+        // Every read is one buffer's whole stored range at its offset.
+        std::unique_ptr<Platform::Stream> stream =
+            Platform::FileStream::OpenRead(path, Platform::FileStream::Buffering::Unbuffered);
         if (order_.size() >= MaxOpenPackFiles) {
             index_.erase(order_.back().key);
             order_.pop_back();

@@ -62,13 +62,16 @@ FileStream::~FileStream() {
     if (file_ != nullptr) std::fclose(file_);
 }
 
-std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
+std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path, Buffering buffering) {
     // No file has a name with a NUL in it.
     if (HoldsNul(path)) ThrowFileError(ENOENT, path);
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
     std::FILE* file = OpenFile(path, SORVANE_MODE("rb"), Sharing::Reads);
     if (file == nullptr) ThrowFileError(errno, path);
-    std::setvbuf(file, nullptr, _IOFBF, 4096);
+    if (buffering == Buffering::Unbuffered)
+        std::setvbuf(file, nullptr, _IONBF, 0);
+    else
+        std::setvbuf(file, nullptr, _IOFBF, 4096);
     return std::unique_ptr<FileStream>(new FileStream(file, path, false));
 }
 

@@ -41,8 +41,11 @@ public:
 // A file on disk, unbuffered beyond the C library's own buffer.
 class FileStream final : public Stream {
 public:
-    // An existing file for reading, shared with other readers.
-    static std::unique_ptr<FileStream> OpenRead(const std::string& path);
+    // An existing file for reading, shared with other readers. Reads of an
+    // unbuffered stream go to the system whole: for callers that read large
+    // ranges at known positions, where a buffer would only split each read.
+    enum class Buffering { Buffered, Unbuffered };
+    static std::unique_ptr<FileStream> OpenRead(const std::string& path, Buffering buffering = Buffering::Buffered);
     // Creates the file or truncates it, for reading and writing.
     static std::unique_ptr<FileStream> Create(const std::string& path);
     ~FileStream() override;
