@@ -19,7 +19,7 @@ public:
     MemoryFile(std::u16string name, Input content)
         : VirtualFile(std::move(name), static_cast<std::int64_t>(content.size())),
           content_(content.begin(), content.end()) {}
-    Platform::Bytes ReadAllBytes() override { return content_; }
+    Platform::ByteArray ReadAllBytes() override { return Platform::ByteArray(content_); }
 
 private:
     Platform::Bytes content_;

@@ -44,7 +44,7 @@ private:
 void ReadAllBytes(benchmark::State& state, std::vector<BufferKind> kinds) {
     MountedMesh mounted(std::move(kinds));
     for (auto _ : state) {
-        const Platform::Bytes bytes = mounted.File().ReadAllBytes();
+        const Platform::ByteArray bytes = mounted.File().ReadAllBytes();
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(state.iterations() * mounted.File().Size());

@@ -21,7 +21,7 @@ void ReadFile(Pack2File& file, const std::string& packPath) {
     PointReferencesAt(file.Toc(), packPath);
     if (file.Size() <= MaxClaimedSize) {
         try {
-            const Platform::Bytes content = file.ReadAllBytes();
+            const Platform::ByteArray content = file.ReadAllBytes();
             if (static_cast<std::int64_t>(content.size()) != file.Size()) Fail("content size differs from file size");
         } catch (const Platform::Exception&) {
         }

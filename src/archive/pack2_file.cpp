@@ -30,11 +30,11 @@ Pack2File::Pack2File(std::u16string name, std::int64_t size, Pack2Toc& toc, Plat
                      Platform::Bytes buffers)
     : Pack2File(std::move(name), size, toc, Owned(std::move(metadata)), Owned(std::move(buffers))) {}
 
-Platform::Bytes Pack2File::ReadAllBytes() {
+Platform::ByteArray Pack2File::ReadAllBytes() {
     // The size comes from a signed 32-bit field.
     const auto size = static_cast<std::int32_t>(Size());
     if (size < 0) throw Platform::OverflowException();
-    Platform::Bytes result(static_cast<std::size_t>(size));
+    Platform::ByteArray result(static_cast<std::size_t>(size));
 
     std::vector<PackReference>& references = toc_->References();
     BufferReader reader;
@@ -48,7 +48,7 @@ Platform::Bytes Pack2File::ReadAllBytes() {
             throw Platform::ArgumentOutOfRangeException::ListIndex();
         }
         Platform::Stream& stream = references[static_cast<std::size_t>(buffer.packIndex)].OpenStream();
-        reader.ReadInto(stream, buffer, result, output, std::numeric_limits<std::int32_t>::max());
+        reader.ReadInto(stream, buffer, result.Span(), output, std::numeric_limits<std::int32_t>::max());
         output += buffer.decompressedSize;
     }
     return result;

@@ -33,9 +33,10 @@ public:
     std::span<const std::uint8_t> Buffers() const { return buffers_.view; }
 
     // The whole content, assembled anew from the buffers on every call. Bytes
-    // that no buffer writes are zero. Opens each pack data file on first use
+    // that no buffer writes are zero, and cost no memory where whole pages
+    // stay unwritten: a file may claim far more than its buffers fill. Opens each pack data file on first use
     // and leaves it open.
-    Platform::Bytes ReadAllBytes() override;
+    Platform::ByteArray ReadAllBytes() override;
 
     // Finds the first metadata entry whose class name equals className
     // (case-sensitive) and lets a new T parse that record. False, with record

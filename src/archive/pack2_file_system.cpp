@@ -9,15 +9,14 @@
 #include "archive/shared_ranges.h"
 #include "archive/toc_format.h"
 #include "numerics/conversions.h"
+#include "platform/byte_array.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace Sorvane {
 
@@ -27,10 +26,6 @@ using namespace TocFormat;
 namespace {
 
 using ByteView = std::span<const std::uint8_t>;
-
-struct FreeMemory {
-    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
-};
 
 // The count bytes at offset of within, both taken as unsigned; argument out of
 // range when they run outside it.
@@ -79,16 +74,10 @@ std::size_t RangeIndex(std::int32_t first, std::int32_t j, std::size_t size) {
     return static_cast<std::size_t>(index);
 }
 
-// The table's body: what its own buffer records yield, in record order.
-struct Body {
-    std::unique_ptr<std::uint8_t, FreeMemory> storage;
-    std::size_t length = 0;
-    ByteView View() const { return {storage.get(), length}; }
-};
-
-// The own records lie in the header block; a first pass sums what they yield
+// The table's body: what its own buffer records yield, in record order. The
+// own records lie in the header block; a first pass sums what they yield
 // without reading any stored bytes, so the body is allocated once.
-Body ReadBody(Platform::Stream& file, std::span<const std::uint8_t, HeaderBlockSize> headerBlock,
+Platform::ByteArray ReadBody(Platform::Stream& file, std::span<const std::uint8_t, HeaderBlockSize> headerBlock,
               const TocHeader& header) {
     const std::uint64_t ownOffset = static_cast<std::uint32_t>(header.tocBufferOffset);
     const std::uint64_t ownSize = static_cast<std::uint32_t>(header.tocBufferSize);
@@ -108,13 +97,9 @@ Body ReadBody(Platform::Stream& file, std::span<const std::uint8_t, HeaderBlockS
     }
     if (total < 0) throw Platform::OverflowException();
 
-    // The body starts as zeros that the system hands out untouched, so a
-    // large claimed size costs memory only where stored bytes fill it.
-    Body body;
-    body.length = static_cast<std::size_t>(total);
-    body.storage.reset(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(body.length, 1), 1)));
-    if (body.storage == nullptr) throw std::bad_alloc();
-    const std::span<std::uint8_t> bytes(body.storage.get(), body.length);
+    // A large claimed size costs memory only where stored bytes fill it.
+    Platform::ByteArray body(static_cast<std::size_t>(total));
+    const std::span<std::uint8_t> bytes = body.Span();
     BufferReader reader;
     std::int64_t output = 0;
     for (std::size_t position = 0; position < ownRecords.size();) {
@@ -311,8 +296,8 @@ Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
     VirtualDirectory& top = *topDirectories_.back();
     top.MoveTo(&Root());
 
-    const Body body = ReadBody(*file, headerBlock, header);
-    const TocTables tables = LocateTables(body.View(), header);
+    const Platform::ByteArray body = ReadBody(*file, headerBlock, header);
+    const TocTables tables = LocateTables(body, header);
     built_.push_back(std::make_unique<Pack2Toc>(path));
     Pack2Toc& toc = *built_.back();
     DecodeTables(toc, tables, Platform::Path::GetDirectoryName(path));

@@ -2,6 +2,7 @@
 // directory that holds it; subclasses supply the content.
 #pragma once
 
+#include "platform/byte_array.h"
 #include "platform/stream.h"
 
 #include <cstddef>
@@ -36,7 +37,7 @@ public:
     void MoveTo(VirtualDirectory* newParent);
 
     // The whole content.
-    virtual Platform::Bytes ReadAllBytes() = 0;
+    virtual Platform::ByteArray ReadAllBytes() = 0;
 
     std::u16string ToString() const { return name_; }
     // Both files, names equal ignoring case; the directory plays no part.

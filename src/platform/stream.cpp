@@ -139,13 +139,25 @@ void FileStream::Close() {
 
 MemoryStream::MemoryStream(Bytes bytes, bool writable) : bytes_(std::move(bytes)), writable_(writable) {}
 
+MemoryStream::MemoryStream(ByteArray bytes) : fixed_(std::move(bytes)), isFixed_(true), writable_(false) {}
+
+std::span<const std::uint8_t> MemoryStream::Contents() const {
+    if (isFixed_) return fixed_;
+    return bytes_;
+}
+
+const Bytes& MemoryStream::Data() const {
+    if (isFixed_) throw UnauthorizedAccessException("MemoryStream's internal buffer cannot be accessed.");
+    return bytes_;
+}
+
 void MemoryStream::EnsureOpen() const {
     if (!open_) ThrowClosed();
 }
 
 std::int64_t MemoryStream::Length() const {
     EnsureOpen();
-    return static_cast<std::int64_t>(bytes_.size());
+    return static_cast<std::int64_t>(Contents().size());
 }
 
 std::int64_t MemoryStream::Position() const {
@@ -170,10 +182,11 @@ void MemoryStream::SetPosition(std::int64_t position) {
 
 std::size_t MemoryStream::Read(std::span<std::uint8_t> destination) {
     EnsureOpen();
-    const auto size = static_cast<std::int64_t>(bytes_.size());
+    const std::span<const std::uint8_t> contents = Contents();
+    const auto size = static_cast<std::int64_t>(contents.size());
     if (position_ >= size) return 0;
     const std::size_t count = std::min(destination.size(), static_cast<std::size_t>(size - position_));
-    if (count != 0) std::memcpy(destination.data(), bytes_.data() + position_, count);
+    if (count != 0) std::memcpy(destination.data(), contents.data() + position_, count);
     position_ += static_cast<std::int64_t>(count);
     return count;
 }

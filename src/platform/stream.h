@@ -2,6 +2,8 @@
 // stream and an in-memory stream.
 #pragma once
 
+#include "byte_array.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +81,8 @@ public:
     MemoryStream() = default;
     // Wraps the bytes; writable streams may overwrite and extend them.
     explicit MemoryStream(Bytes bytes, bool writable = false);
+    // Wraps a fixed array, for reading only.
+    explicit MemoryStream(ByteArray bytes);
 
     bool CanRead() const override { return open_; }
     bool CanSeek() const override { return open_; }
@@ -92,7 +96,9 @@ public:
     void Close() override { open_ = false; }
 
     bool IsOpen() const { return open_; }
-    const Bytes& Data() const { return bytes_; }
+    // The bytes of a stream made from Bytes or grown by writing; a stream
+    // that wraps a fixed array does not hand it out (UnauthorizedAccessException).
+    const Bytes& Data() const;
 
     // Refuses, as SetPosition does, a negative position and one of 2^31 or more;
     // for readers of bytes in memory that keep the same rules.
@@ -100,8 +106,11 @@ public:
 
 private:
     void EnsureOpen() const;
+    std::span<const std::uint8_t> Contents() const;
 
     Bytes bytes_;
+    ByteArray fixed_;
+    bool isFixed_ = false;
     std::int64_t position_ = 0;
     bool writable_ = true;
     bool open_ = true;

@@ -54,7 +54,7 @@ void MeshResource::Parse(Pack2FileSystem& fileSystem, Ostrel::IO::FileSystem::Vi
         copy->Close();
     }
 
-    const Platform::Bytes content = packFile->ReadAllBytes();
+    const Platform::ByteArray content = packFile->ReadAllBytes();
     std::unique_ptr<Platform::FileStream> objFile;
     MeshBodyEvents events;
     events.LevelsBuilt = [&objFile] { objFile = Platform::FileStream::Create("test.obj"); };

@@ -171,7 +171,7 @@ TEST_F(PackFileTest, RejectsBadBuffers) {
     Pack2Toc& toc = Mount();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Pack2File& file = File(toc, ids[i]);
-        Platform::Bytes result;
+        Platform::ByteArray result;
         EXPECT_EQ(FailureOf([&] { result = file.ReadAllBytes(); }), cases[i].expected) << cases[i].name;
         if (cases[i].expected.type == "<none>") {
             EXPECT_EQ(result, content) << cases[i].name;

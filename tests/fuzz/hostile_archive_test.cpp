@@ -5,6 +5,7 @@
 #include "archive/pack_reference.h"
 #include "io/virtual_directory.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "resources/mesh_resource.h"
 #include "support/archive_builder.h"
 #include "support/mesh_body_builder.h"
@@ -201,6 +202,35 @@ TEST(HostileArchive, SharesOneCopyOfTheMetadataThatManyRecordsName) {
                                block.end()))
             << i;
     }
+}
+
+TEST(HostileArchive, ReadsAFileClaimedFarBeyondItsBuffersWithoutTouchingTheClaim) {
+    // One stored buffer of 16 bytes in a file that claims 512 MiB. Read twice
+    // under the converter's own heap policy, which keeps freed memory: the
+    // second read must not clear what the first one left behind either.
+    Platform::KeepFreedMemory();
+    constexpr std::int32_t Claimed = 512 << 20;
+    const Platform::Bytes content = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const TempDirectory temp;
+    ArchiveBuilder builder(temp.Path(), "claims.rmdtoc");
+    builder.AddPack("claims.pack");
+    FileOptions options;
+    options.size = Claimed;
+    const int id = builder.AddFile(builder.AddDirectory("d"), "big.bin", content, options);
+    const TocImage image = builder.Image();
+    builder.Write(image);
+    Pack2FileSystem fileSystem;
+    Pack2File& file = *fileSystem.MountTOC(builder.TocPath()).Files()[image.fileRecord[static_cast<std::size_t>(id)]];
+
+    const long before = PeakResidentKilobytes();
+    for (int read = 0; read < 2; ++read) {
+        const Platform::ByteArray bytes = file.ReadAllBytes();
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(Claimed));
+        EXPECT_TRUE(std::equal(content.begin(), content.end(), bytes.begin()));
+        EXPECT_EQ(bytes[static_cast<std::size_t>(Claimed) - 1], 0);
+    }
+    // Clearing the claim would have touched all 512 MiB.
+    EXPECT_LT(PeakResidentKilobytes() - before, 64L * 1024);
 }
 
 BuiltMeshBody Triangle(std::uint64_t materialId) {

@@ -20,7 +20,7 @@ class MemoryFile final : public VirtualFile {
 public:
     explicit MemoryFile(std::u16string name, Platform::Bytes content = {})
         : VirtualFile(std::move(name), static_cast<std::int64_t>(content.size())), content_(std::move(content)) {}
-    Platform::Bytes ReadAllBytes() override { return content_; }
+    Platform::ByteArray ReadAllBytes() override { return Platform::ByteArray(content_); }
 
 private:
     Platform::Bytes content_;

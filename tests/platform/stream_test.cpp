@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Platform;
 
 TEST(MemoryStream, PositionsPastTheEndAreAcceptedAndReadNothing) {
@@ -37,6 +39,34 @@ TEST(MemoryStream, RefusesNegativeAndHugePositions) {
         EXPECT_EQ(e.Message(),
                   "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')");
     }
+}
+
+// Small arrays come from the heap, large ones straight from the system: both
+// start as zeros, and a stream reads either in place.
+TEST(ByteArray, StartsAsZerosAndIsReadInPlaceByAStream) {
+    for (const std::size_t size : {std::size_t{5}, std::size_t{64} << 20}) {
+        ByteArray array(size);
+        ASSERT_EQ(array.size(), size);
+        EXPECT_EQ(std::count(array.begin(), array.end(), 0), static_cast<std::ptrdiff_t>(size)) << size;
+        array[0] = 7;
+        array[size - 1] = 9;
+
+        MemoryStream stream(std::move(array));
+        EXPECT_TRUE(array.empty());
+        EXPECT_EQ(stream.Length(), static_cast<std::int64_t>(size));
+        EXPECT_FALSE(stream.CanWrite());
+        BinaryReader reader(stream);
+        EXPECT_EQ(reader.ReadByte(), 7);
+        stream.SetPosition(static_cast<std::int64_t>(size) - 1);
+        EXPECT_EQ(reader.ReadByte(), 9);
+        EXPECT_THROW(reader.ReadByte(), EndOfStreamException);
+        EXPECT_THROW(stream.Write(Bytes{1}), NotSupportedException);
+        // The array is the stream's own, not handed out as growable bytes.
+        EXPECT_THROW(stream.Data(), UnauthorizedAccessException);
+    }
+    EXPECT_EQ(ByteArray(Bytes{1, 2, 3}), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(ByteArray(Bytes{1, 2, 3}) == (Bytes{1, 2}));
+    EXPECT_TRUE(ByteArray().empty());
 }
 
 TEST(BinaryReader, ReadsLittleEndianValues) {

@@ -326,7 +326,7 @@ TEST(ModelBuilding, RejectsPartsItCannotBuild) {
 class DetachedFile final : public Ostrel::IO::FileSystem::VirtualFile {
 public:
     explicit DetachedFile(std::u16string name) : VirtualFile(std::move(name), 0) {}
-    Platform::Bytes ReadAllBytes() override { return {}; }
+    Platform::ByteArray ReadAllBytes() override { return {}; }
 };
 
 TEST(ModelBuilding, OutputDirectoryIsTheVirtualDirectoryBelowTheWorkingDirectory) {

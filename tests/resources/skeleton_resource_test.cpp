@@ -23,7 +23,7 @@ class InMemoryFile final : public Ostrel::IO::FileSystem::VirtualFile {
 public:
     InMemoryFile(std::u16string name, Bytes bytes)
         : VirtualFile(std::move(name), static_cast<std::int64_t>(bytes.size())), bytes_(std::move(bytes)) {}
-    Bytes ReadAllBytes() override { return bytes_; }
+    Platform::ByteArray ReadAllBytes() override { return Platform::ByteArray(bytes_); }
 
 private:
     Bytes bytes_;
