@@ -1,11 +1,12 @@
-// Small helpers shared by the archive tests: capturing a failure's kind and
-// message, names of a directory's children, content patterns.
+// Small helpers shared by the archive tests: expected argument errors, names
+// of a directory's children, content patterns.
 #pragma once
 
 #include "io/virtual_directory.h"
 #include "platform/errors.h"
 #include "platform/stream.h"
 #include "platform/text.h"
+#include "support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +29,7 @@ inline const std::string OutOfRangeLength = OutOfRange + " (Parameter 'length')"
 inline const std::string ListIndexOutOfRange =
     "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')";
 
-struct Failure {
-    std::string type;
-    std::string message;
-    bool operator==(const Failure&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Failure& failure) {
-    return out << failure.type << ": " << failure.message;
-}
-
-template <typename Action>
-Failure FailureOf(Action&& action) {
-    try {
-        action();
-    } catch (const Platform::Exception& error) {
-        return {std::string(error.TypeName()), error.Message()};
-    }
-    return {"<none>", ""};
-}
-
-inline Failure ArgumentOutOfRange(std::string message = OutOfRange) {
+inline Thrown ArgumentOutOfRange(std::string message = OutOfRange) {
     return {"System.ArgumentOutOfRangeException", std::move(message)};
 }
 

@@ -73,8 +73,7 @@ TEST(UnpackBufferInfoTest, OffsetIsSigned40Bits) {
 TEST(UnpackBufferInfoTest, RejectsUnsupportedKinds) {
     for (const int kind : {0x01, 0x20, 0x30, 0x11, 0xFF}) {
         const Platform::Bytes record = EncodeBufferRecord(static_cast<std::uint8_t>(kind), 0, 0, 8, 8);
-        EXPECT_EQ(FailureOf([&] { Decode(record); }),
-                  (Failure{"System.NotImplementedException", std::to_string(kind)}));
+        EXPECT_EQ(ThrownBy([&] { Decode(record); }), (Thrown{"System.NotImplementedException", std::to_string(kind)}));
     }
 }
 
@@ -95,7 +94,7 @@ TEST(UnpackBufferInfoTest, RejectsRecordCutShortAtEveryLength) {
                 EXPECT_EQ(d.length, 16);
                 EXPECT_EQ(d.decompressedSize, 32);
             } else {
-                EXPECT_EQ(FailureOf([&] { Decode(view); }), ArgumentOutOfRange(OutOfRangeLength))
+                EXPECT_EQ(ThrownBy([&] { Decode(view); }), ArgumentOutOfRange(OutOfRangeLength))
                     << "kind " << int{c.kind} << ", length " << length;
             }
         }

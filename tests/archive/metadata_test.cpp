@@ -80,8 +80,8 @@ TEST_F(MetadataTest, RejectsWrongMagicWhateverTheClass) {
     Pack2File& file = FileWith(EncodeMetadataBlock({}, {}, 0, 0x504B4D45));
     for (const std::u16string_view className : {u"r::ResourceMetadata", u"anything"}) {
         std::unique_ptr<RawRecord> raw;
-        EXPECT_EQ(FailureOf([&] { file.TryParseMetadata(className, raw); }),
-                  (Failure{"System.NotSupportedException", "Unsupported file"}));
+        EXPECT_EQ(ThrownBy([&] { file.TryParseMetadata(className, raw); }),
+                  (Thrown{"System.NotSupportedException", "Unsupported file"}));
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(MetadataTest, RejectsBadEntriesOnlyWhenReached) {
         const char* name;
         std::vector<MetadataEntrySpec> entries;
         std::optional<std::int32_t> count;
-        Failure expected;
+        Thrown expected;
         // A matching entry's record is made before its range is checked, so
         // the caller holds it, unfilled, whatever fails after the match.
         bool recordMade;
@@ -106,16 +106,16 @@ TEST_F(MetadataTest, RejectsBadEntriesOnlyWhenReached) {
         // The count puts the data area past the entries actually present.
         {"data area past the block", {{0, 0, 1}}, 100, ArgumentOutOfRange(), true},
         {"empty record", {{0, 5, 5}}, {}, ArgumentOutOfRange(OutOfRangeLength), true},
-        {"match before a bad entry", {{0, 0, 16}, {99, 9, 1}}, {}, Failure{"<none>", ""}, true},
+        {"match before a bad entry", {{0, 0, 16}, {99, 9, 1}}, {}, Thrown{}, true},
     };
     for (const Case& c : cases) {
         Pack2File& file =
             FileWith(EncodeMetadataBlock(c.entries, c.withData ? data : Platform::Bytes{}, c.count));
         std::unique_ptr<ResourceMetadata> resource;
-        EXPECT_EQ(FailureOf([&] { file.TryParseMetadata(ResourceMetadata::ClassName, resource); }), c.expected)
+        EXPECT_EQ(ThrownBy([&] { file.TryParseMetadata(ResourceMetadata::ClassName, resource); }), c.expected)
             << c.name;
         ASSERT_EQ(resource != nullptr, c.recordMade) << c.name;
-        if (resource != nullptr && c.expected.type != "<none>") {
+        if (resource != nullptr && !c.expected.type.empty()) {
             EXPECT_EQ(resource->Id(), 0u) << c.name;
         }
     }
@@ -124,7 +124,7 @@ TEST_F(MetadataTest, RejectsBadEntriesOnlyWhenReached) {
 TEST_F(MetadataTest, ChecksResourceRecordVersions) {
     struct Case {
         Platform::Bytes record;
-        Failure expected;
+        Thrown expected;
     };
     Platform::Bytes longer = ResourceMetadataBytes(5);
     longer.resize(40, 0xAB);
@@ -133,11 +133,11 @@ TEST_F(MetadataTest, ChecksResourceRecordVersions) {
         {ResourceMetadataBytes(5, 0xFFFFFFFF),
          {"System.NotSupportedException", "r::ResourceMetadata Version: 4294967295"}},
         {ResourceMetadataBytes(5, 3, 2), {"System.NotSupportedException", "r::ResourceMetadata ID Version: 2"}},
-        {longer, {"<none>", ""}},
+        {longer, Thrown{}},
     };
     for (const Case& c : cases) {
         ResourceMetadata resource;
-        EXPECT_EQ(FailureOf([&] { resource.Parse(c.record); }), c.expected);
+        EXPECT_EQ(ThrownBy([&] { resource.Parse(c.record); }), c.expected);
     }
     ResourceMetadata resource;
     resource.Parse(longer);
@@ -155,14 +155,14 @@ TEST_F(MetadataTest, CutsAtEveryLengthFailCleanly) {
     for (std::size_t length = 0; length <= full.size(); ++length) {
         Pack2File& file = FileWith(Platform::Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
         std::unique_ptr<ResourceMetadata> parsed;
-        const Failure failure = FailureOf([&] { file.TryParseMetadata(ResourceMetadata::ClassName, parsed); });
+        const Thrown failure = ThrownBy([&] { file.TryParseMetadata(ResourceMetadata::ClassName, parsed); });
         if (length < 8) {
-            EXPECT_EQ(failure.type, "<none>") << length;
+            EXPECT_EQ(failure.type, "") << length;
             EXPECT_EQ(parsed, nullptr);
         } else if (length < full.size()) {
             EXPECT_EQ(failure.type, "System.ArgumentOutOfRangeException") << length;
         } else {
-            EXPECT_EQ(failure.type, "<none>");
+            EXPECT_EQ(failure.type, "");
             EXPECT_EQ(parsed->Id(), 77u);
         }
     }
@@ -170,8 +170,8 @@ TEST_F(MetadataTest, CutsAtEveryLengthFailCleanly) {
         const auto cut = std::make_unique<std::uint8_t[]>(length);
         std::copy_n(resource.begin(), length, cut.get());
         ResourceMetadata parsed;
-        const Failure failure = FailureOf([&] { parsed.Parse({cut.get(), length}); });
-        const Failure expected = length < 16 ? ArgumentOutOfRange(OutOfRangeLength) : Failure{"<none>", ""};
+        const Thrown failure = ThrownBy([&] { parsed.Parse({cut.get(), length}); });
+        const Thrown expected = length < 16 ? ArgumentOutOfRange(OutOfRangeLength) : Thrown{};
         EXPECT_EQ(failure, expected) << length;
     }
 }

@@ -81,9 +81,9 @@ TEST(MountTest, MountsSeveralTablesIntoOneTree) {
     EXPECT_EQ(Utf8(fs.GetResourceFile(1).FullPath()), meshes[0]);
     EXPECT_EQ(fs.GetResourceFile(2).ReadAllBytes(), Text("crate"));
     EXPECT_EQ(fs.ResourceFiles().size(), 2u);
-    EXPECT_EQ(FailureOf([&] { fs.GetResourceFile(18446744073709551615u); }),
-              (Failure{"System.Collections.Generic.KeyNotFoundException",
-                       "The given key '18446744073709551615' was not present in the dictionary."}));
+    EXPECT_EQ(ThrownBy([&] { fs.GetResourceFile(18446744073709551615u); }),
+              (Thrown{"System.Collections.Generic.KeyNotFoundException",
+                      "The given key '18446744073709551615' was not present in the dictionary."}));
 }
 
 TEST(MountTest, NamesDirectoriesAsTheTableSays) {
@@ -169,8 +169,8 @@ TEST(MountTest, RejectsSecondTableOfTheSameName) {
     Pack2FileSystem fs;
     fs.MountTOC(first.TocPath());
     const int descriptors = OpenDescriptorCount();
-    EXPECT_EQ(FailureOf([&] { fs.MountTOC(second.TocPath()); }),
-              (Failure{"System.IO.IOException", "Directory:  already contains a directory with the name: GAME"}));
+    EXPECT_EQ(ThrownBy([&] { fs.MountTOC(second.TocPath()); }),
+              (Thrown{"System.IO.IOException", "Directory:  already contains a directory with the name: GAME"}));
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
     EXPECT_EQ(fs.Tocs().size(), 1u);
     EXPECT_EQ(DirectoryNames(fs.Root()), std::vector<std::string>{"Game"});
@@ -229,8 +229,8 @@ TEST(MountTest, LimitsOnlyTheStoredSizeOfABodyBuffer) {
         image.bodyChunks = {{c.bodyLength, c.kind, 0, std::nullopt}};
         builder.Write(image);
         Pack2FileSystem fs;
-        const Failure expected = c.accepted ? Failure{"<none>", ""} : ArgumentOutOfRange();
-        EXPECT_EQ(FailureOf([&] { fs.MountTOC(builder.TocPath()); }), expected) << c.bodyLength;
+        const Thrown expected = c.accepted ? Thrown{} : ArgumentOutOfRange();
+        EXPECT_EQ(ThrownBy([&] { fs.MountTOC(builder.TocPath()); }), expected) << c.bodyLength;
     }
 }
 
@@ -310,9 +310,9 @@ TEST(MountTest, RejectsDirectoryCycle) {
         TocImage image = builder.Image();
         c.patch(image);
         builder.Write(image);
-        EXPECT_EQ(FailureOf([&] { fs.MountTOC(builder.TocPath()); }),
-                  (Failure{"System.IO.IOException", "Directory cycle in table of contents '" + builder.TocPath() +
-                                                        "': '" + c.refused + "' would contain itself."}))
+        EXPECT_EQ(ThrownBy([&] { fs.MountTOC(builder.TocPath()); }),
+                  (Thrown{"System.IO.IOException", "Directory cycle in table of contents '" + builder.TocPath() +
+                                                       "': '" + c.refused + "' would contain itself."}))
             << c.name;
         // The refused table's directories never reached its top directory.
         EXPECT_TRUE(Child(fs.Root(), Platform::Text::FromUtf8("cycle" + std::to_string(n))).Directories().Empty());
@@ -338,8 +338,8 @@ TEST(MountTest, KeepsWhatAFailedMountDid) {
     builder.Write();
 
     Pack2FileSystem fs;
-    EXPECT_EQ(FailureOf([&] { fs.MountTOC(builder.TocPath()); }),
-              (Failure{"System.NotSupportedException", "Unsupported file"}));
+    EXPECT_EQ(ThrownBy([&] { fs.MountTOC(builder.TocPath()); }),
+              (Thrown{"System.NotSupportedException", "Unsupported file"}));
     EXPECT_TRUE(fs.Tocs().empty());
     EXPECT_EQ(FileNames(Child(Child(fs.Root(), u"half"), u"d")), (std::vector<std::string>{"good.bin", "bad.bin"}));
     EXPECT_EQ(fs.GetResourceFile(10).ReadAllBytes(), Text("good"));
@@ -354,11 +354,11 @@ TEST(MountTest, RejectsHostileTables) {
     struct Case {
         const char* name;
         Patch patch;
-        Failure expected;
+        Thrown expected;
         bool topStays = true;
         Build build = nullptr;
     };
-    const Failure endOfStream{"System.IO.EndOfStreamException", "Unable to read beyond the end of the stream."};
+    const Thrown endOfStream{"System.IO.EndOfStreamException", "Unable to read beyond the end of the stream."};
     const auto ownRecord = [](std::uint8_t kind, std::int64_t offset, std::int32_t decompressed,
                               std::int32_t compressed = 0) {
         return EncodeBufferRecord(kind, 0, offset, decompressed, compressed);
@@ -487,7 +487,7 @@ TEST(MountTest, RejectsHostileTables) {
         builder.Write(image);
 
         const int descriptors = OpenDescriptorCount();
-        Failure failure = FailureOf([&] { fs.MountTOC(builder.TocPath()); });
+        Thrown failure = ThrownBy([&] { fs.MountTOC(builder.TocPath()); });
         if (c.expected.message.empty()) failure.message.clear();  // checked by type only
         EXPECT_EQ(failure, c.expected) << c.name;
         EXPECT_EQ(OpenDescriptorCount(), descriptors) << c.name;
@@ -501,9 +501,9 @@ TEST(MountTest, RejectsMissingOrNamelessTable) {
     ArchiveBuilder nameless(temp.Path(), ".rmdtoc");
     nameless.Write();
     Pack2FileSystem fs;
-    EXPECT_EQ(FailureOf([&] { fs.MountTOC(nameless.TocPath()); }),
-              (Failure{"System.ArgumentNullException", "Empty name provided. (Parameter 'name')"}));
-    EXPECT_EQ(FailureOf([&] { fs.MountTOC(temp / "missing.rmdtoc"); }).type, "System.IO.FileNotFoundException");
+    EXPECT_EQ(ThrownBy([&] { fs.MountTOC(nameless.TocPath()); }),
+              (Thrown{"System.ArgumentNullException", "Empty name provided. (Parameter 'name')"}));
+    EXPECT_EQ(ThrownBy([&] { fs.MountTOC(temp / "missing.rmdtoc"); }).type, "System.IO.FileNotFoundException");
     EXPECT_TRUE(fs.Root().Directories().Empty());
 }
 

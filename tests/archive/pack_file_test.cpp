@@ -124,7 +124,7 @@ TEST_F(PackFileTest, RejectsBadBuffers) {
         const char* name;
         Platform::Bytes buffers;
         std::int32_t size;
-        Failure expected;
+        Thrown expected;
     };
     const auto record = [](std::uint8_t kind, std::uint8_t pack, std::int64_t offset, std::int32_t decompressed,
                            std::int32_t compressedSize = 0) {
@@ -136,9 +136,9 @@ TEST_F(PackFileTest, RejectsBadBuffers) {
     Platform::Bytes cutRecord = record(0x10, 1, compressed, 64, block32);
     cutRecord.resize(13);
     std::vector<Case> cases = {
-        {"stored, exact", record(0x00, 0, stored, 64), 64, {"<none>", ""}},
-        {"two stored halves", twoRecords, 64, {"<none>", ""}},
-        {"lz4, exact", record(0x10, 1, compressed, 64, block32), 64, {"<none>", ""}},
+        {"stored, exact", record(0x00, 0, stored, 64), 64, Thrown{}},
+        {"two stored halves", twoRecords, 64, Thrown{}},
+        {"lz4, exact", record(0x10, 1, compressed, 64, block32), 64, Thrown{}},
         {"kind 1", record(0x01, 0, stored, 64), 64, {"System.NotImplementedException", "1"}},
         {"kind 0x20", record(0x20, 0, stored, 64), 64, {"System.NotImplementedException", "32"}},
         {"kind 0x30", record(0x30, 0, stored, 64), 64, {"System.NotImplementedException", "48"}},
@@ -172,8 +172,8 @@ TEST_F(PackFileTest, RejectsBadBuffers) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Pack2File& file = File(toc, ids[i]);
         Platform::ByteArray result;
-        EXPECT_EQ(FailureOf([&] { result = file.ReadAllBytes(); }), cases[i].expected) << cases[i].name;
-        if (cases[i].expected.type == "<none>") {
+        EXPECT_EQ(ThrownBy([&] { result = file.ReadAllBytes(); }), cases[i].expected) << cases[i].name;
+        if (cases[i].expected.type.empty()) {
             EXPECT_EQ(result, content) << cases[i].name;
         }
     }
@@ -188,7 +188,7 @@ TEST_F(PackFileTest, RetriesOpeningAMissingPack) {
     const std::string path = builder_.PackPath(pack1_);
     std::filesystem::rename(path, path + ".away");
 
-    const Failure missing = FailureOf([&] { File(toc, id).ReadAllBytes(); });
+    const Thrown missing = ThrownBy([&] { File(toc, id).ReadAllBytes(); });
     EXPECT_EQ(missing.type, "System.IO.FileNotFoundException");
     EXPECT_NE(missing.message.find("game.pack1"), std::string::npos) << missing;
     EXPECT_EQ(toc.References()[1].Stream(), nullptr);
@@ -211,8 +211,8 @@ TEST_F(PackFileTest, RefusesAPackNameHoldingNul) {
     Pack2Toc& toc = Mount();
 
     ASSERT_EQ(toc.References()[static_cast<std::size_t>(cutName)].FilePath(), temp_ / name);
-    EXPECT_EQ(FailureOf([&] { File(toc, id).ReadAllBytes(); }),
-              (Failure{"System.IO.FileNotFoundException", "Could not find file '" + (temp_ / name) + "'."}));
+    EXPECT_EQ(ThrownBy([&] { File(toc, id).ReadAllBytes(); }),
+              (Thrown{"System.IO.FileNotFoundException", "Could not find file '" + (temp_ / name) + "'."}));
     EXPECT_EQ(toc.References()[static_cast<std::size_t>(cutName)].Stream(), nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "fake_property.h"
 #include "platform/text.h"
+#include "support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,6 @@ std::vector<const CastNode*> ChildrenOf(const CastNode& node) {
     std::vector<const CastNode*> children;
     for (const auto& child : node.Children()) children.push_back(child.get());
     return children;
-}
-
-template <typename E, typename F>
-std::string MessageOf(F&& action) {
-    try {
-        action();
-    } catch (const E& error) {
-        return error.Message();
-    }
-    ADD_FAILURE() << "no error raised";
-    return {};
 }
 
 }  // namespace
@@ -130,23 +120,22 @@ TEST(CastNode, ManyPropertiesKeepOrderAndReplaceInPlace) {
 
 TEST(CastNode, RejectsNullProperty) {
     CastNode node(CastNodeIdentifier::Root);
-    EXPECT_EQ(MessageOf<Platform::ArgumentNullException>(
-                  [&] { node.Properties.Set(u"x", std::unique_ptr<CastStringProperty>()); }),
-              "Value cannot be null. (Parameter 'property')");
+    EXPECT_THROW_MSG(node.Properties.Set(u"x", std::unique_ptr<CastStringProperty>()), Platform::ArgumentNullException,
+                     "Value cannot be null. (Parameter 'property')");
     EXPECT_TRUE(node.Properties.Empty());
 }
 
 TEST(CastNode, GetStringValueFailures) {
     MaterialNode material;
-    EXPECT_EQ(MessageOf<Platform::KeyNotFoundException>([&] { material.GetStringValue(u"\u00E9"); }),
-              "Failed to find property: \xC3\xA9 in node of type: Druvo.Nodes.MaterialNode");
+    EXPECT_THROW_MSG(material.GetStringValue(u"\u00E9"), Platform::KeyNotFoundException,
+                     "Failed to find property: \xC3\xA9 in node of type: Druvo.Nodes.MaterialNode");
 
     BoneNode bone;
     bone.AddString(u"n", u"a");
     bone.AddValue<std::uint32_t>(u"n", 1);  // an array takes the text's place
-    EXPECT_EQ(MessageOf<Platform::InvalidCastException>([&] { bone.GetStringValue(u"n"); }),
-              "Invalid property type: Druvo.CastArrayProperty<Integer32> for key: n in node of type: "
-              "Druvo.Nodes.BoneNode");
+    EXPECT_THROW_MSG(bone.GetStringValue(u"n"), Platform::InvalidCastException,
+                     "Invalid property type: Druvo.CastArrayProperty<Integer32> for key: n in node of type: "
+                     "Druvo.Nodes.BoneNode");
     EXPECT_EQ(bone.GetStringValue(u"n", u"fallback"), u"fallback");
     EXPECT_EQ(bone.GetStringValue(u"missing", u"fallback"), u"fallback");
 }
@@ -164,13 +153,13 @@ TEST(CastNode, TextForms) {
 
     CurveNode curve;
     curve.AddString(u"n", u"not the curve's name");
-    EXPECT_EQ(MessageOf<Platform::KeyNotFoundException>([&] { curve.ToString(); }),
-              "Failed to find property: nn in node of type: Druvo.Nodes.CurveNode");
+    EXPECT_THROW_MSG(curve.ToString(), Platform::KeyNotFoundException,
+                     "Failed to find property: nn in node of type: Druvo.Nodes.CurveNode");
     curve.AddString(u"nn", u"tag_origin");
     EXPECT_EQ(curve.ToString(), u"tag_origin");
 
-    EXPECT_EQ(MessageOf<Platform::KeyNotFoundException>([] { NotificationTrackNode().ToString(); }),
-              "Failed to find property: n in node of type: Druvo.Nodes.NotificationTrackNode");
+    EXPECT_THROW_MSG(NotificationTrackNode().ToString(), Platform::KeyNotFoundException,
+                     "Failed to find property: n in node of type: Druvo.Nodes.NotificationTrackNode");
     EXPECT_EQ(CastArrayProperty<Vector3>().ToString(), u"Druvo.CastArrayProperty<Vector3>");
     EXPECT_EQ(CastStringProperty(u"z").ToString(), u"z");
 }
@@ -267,8 +256,7 @@ TEST(CastNode, RejectsSizeBeyondThirtyTwoBits) {
 
     CastNode over(CastNodeIdentifier::Root);
     over.Properties.Set(u"x", std::make_unique<FakeProperty>(CastPropertyIdentifier::Byte, max - 24 - 8));
-    EXPECT_EQ(MessageOf<Platform::OverflowException>([&] { over.DataSize(); }),
-              "Arithmetic operation resulted in an overflow.");
+    EXPECT_THROW_MSG(over.DataSize(), Platform::OverflowException, "Arithmetic operation resulted in an overflow.");
 
     // Each child fits; together they do not.
     CastNode root(CastNodeIdentifier::Root);
@@ -314,7 +302,7 @@ TEST(CastNode, ArraysReserveAndCopy) {
 TEST(CastNode, RejectsNegativeCapacity) {
     CastNode node(CastNodeIdentifier::Root);
     node.AddString(u"wb", u"kept");
-    EXPECT_EQ(MessageOf<Platform::ArgumentOutOfRangeException>([&] { node.AddArray<float>(u"wb", -1); }),
-              "Non-negative number required. (Parameter 'capacity')");
+    EXPECT_THROW_MSG(node.AddArray<float>(u"wb", -1), Platform::ArgumentOutOfRangeException,
+                     "Non-negative number required. (Parameter 'capacity')");
     EXPECT_EQ(node.GetStringValue(u"wb"), u"kept");  // the failed call stored nothing
 }

@@ -2,6 +2,7 @@
 #include "compression/compression_codec.h"
 #include "compression/compression_exception.h"
 #include "compression/lz4_codec.h"
+#include "support/expect_throw.h"
 
 #include <gtest/gtest.h>
 #include <lz4.h>
@@ -34,15 +35,6 @@ Bytes CompressLz4(const Bytes& content) {
     return block;
 }
 
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const CompressionException& error) {
-        return error.Message();
-    }
-    return "<no error>";
-}
-
 TEST(PassThroughCodecTest, CopiesIntoDestinationOfEqualOrGreaterLength) {
     const Bytes source = Pattern(10);
     for (const std::size_t destinationLength : {std::size_t{10}, std::size_t{14}}) {
@@ -63,8 +55,8 @@ TEST(PassThroughCodecTest, EmptySourceCopiesNothing) {
 TEST(PassThroughCodecTest, RejectsDestinationOneByteShort) {
     const Bytes source = Pattern(8);
     Bytes destination(7, 0xEE);
-    EXPECT_EQ(MessageOf([&] { PassThroughCodec::Instance().Decompress(source, destination); }),
-              "Destination buffer is not large enough to store the source data.");
+    EXPECT_THROW_MSG(PassThroughCodec::Instance().Decompress(source, destination), CompressionException,
+                     "Destination buffer is not large enough to store the source data.");
     EXPECT_EQ(destination, Bytes(7, 0xEE));
 }
 
@@ -110,8 +102,9 @@ TEST(LZ4CodecTest, RejectsEmptyOrUndecodableInput) {
                                                static_cast<int>(c.source.size()),
                                                static_cast<int>(c.destination.size()));
         ASSERT_LE(result, 0) << c.name;
-        EXPECT_EQ(MessageOf([&] { LZ4Codec::Instance().Decompress(c.source, c.destination); }),
-                  "Failed to decompress data. (Operation: decompression, Details: " + std::to_string(result) + ")")
+        EXPECT_THROW_MSG(
+            LZ4Codec::Instance().Decompress(c.source, c.destination), CompressionException,
+            "Failed to decompress data. (Operation: decompression, Details: " + std::to_string(result) + ")")
             << c.name;
     }
 }

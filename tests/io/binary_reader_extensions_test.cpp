@@ -10,7 +10,6 @@
 #include <limits>
 
 using Ostrel::IO::BinaryReaderExtensions;
-using IoTests::ExpectError;
 using IoTests::ScriptedStream;
 using Platform::BinaryReader;
 using Platform::Bytes;
@@ -48,9 +47,8 @@ TEST(ZeroTerminatedString, TakesOneCharacterPerByte) {
 TEST(ZeroTerminatedString, RejectsMissingTerminator) {
     MemoryStream stream(Bytes{0x41});
     BinaryReader reader(stream);
-    ExpectError<Platform::EndOfStreamException>(
-        [&] { BinaryReaderExtensions::ReadUTF8NullTerminatedString(reader); },
-        "Unable to read beyond the end of the stream.");
+    EXPECT_THROW_MSG(BinaryReaderExtensions::ReadUTF8NullTerminatedString(reader), Platform::EndOfStreamException,
+                     "Unable to read beyond the end of the stream.");
 }
 
 TEST(ZeroTerminatedString, AtAnOffsetPutsThePositionBack) {
@@ -61,17 +59,16 @@ TEST(ZeroTerminatedString, AtAnOffsetPutsThePositionBack) {
     EXPECT_EQ(stream.Position(), 1);
 
     // A failed read leaves the stream where the failure did.
-    ExpectError<Platform::EndOfStreamException>(
-        [&] { BinaryReaderExtensions::ReadUTF8NullTerminatedString(reader, 5); },
-        "Unable to read beyond the end of the stream.");
+    EXPECT_THROW_MSG(BinaryReaderExtensions::ReadUTF8NullTerminatedString(reader, 5), Platform::EndOfStreamException,
+                     "Unable to read beyond the end of the stream.");
     EXPECT_EQ(stream.Position(), 7);
 }
 
 TEST(ZeroTerminatedString, RejectsStreamThatCannotSeek) {
     ScriptedStream stream(Bytes{'a', 0}, /*canSeek=*/false);
     BinaryReader reader(stream);
-    ExpectError<Platform::NotSupportedException>(
-        [&] { BinaryReaderExtensions::ReadUTF8NullTerminatedString(reader, 0); }, "Stream does not support seeking");
+    EXPECT_THROW_MSG(BinaryReaderExtensions::ReadUTF8NullTerminatedString(reader, 0), Platform::NotSupportedException,
+                     "Stream does not support seeking");
     EXPECT_EQ(stream.reads, 0);
     EXPECT_EQ(BinaryReaderExtensions::ReadUTF8NullTerminatedString(reader), u"a");
 }
@@ -93,8 +90,7 @@ TEST(RawStruct, ReadsValueImages) {
 TEST(RawStruct, RejectsStructCutShort) {
     MemoryStream stream(Bytes(11, 0));
     BinaryReader reader(stream);
-    ExpectError<Platform::IOException>([&] { BinaryReaderExtensions::ReadStruct<Ostrel::Vector3>(reader); },
-                                       ShortRead);
+    EXPECT_THROW_MSG(BinaryReaderExtensions::ReadStruct<Ostrel::Vector3>(reader), Platform::IOException, ShortRead);
     EXPECT_EQ(stream.Position(), 11);
 }
 
@@ -127,16 +123,16 @@ TEST(RawStructArray, CountZeroReadsNothing) {
 TEST(RawStructArray, RejectsArrayCutShort) {
     MemoryStream stream(Bytes(8, 0xAB));
     BinaryReader reader(stream);
-    ExpectError<Platform::IOException>(
-        [&] { BinaryReaderExtensions::ReadStructArray<std::int32_t>(reader, 3); }, ShortRead);
+    EXPECT_THROW_MSG(BinaryReaderExtensions::ReadStructArray<std::int32_t>(reader, 3), Platform::IOException,
+                     ShortRead);
     EXPECT_EQ(stream.Position(), 8);  // what was there is consumed
 
     // A huge claimed count over a few bytes fails the same way, seekable or not.
     for (const bool canSeek : {true, false}) {
         ScriptedStream small(Bytes(10, 1), canSeek, 3);
         BinaryReader smallReader(small);
-        ExpectError<Platform::IOException>(
-            [&] { BinaryReaderExtensions::ReadStructArray<std::uint32_t>(smallReader, 0x1FFFFFFF); }, ShortRead);
+        EXPECT_THROW_MSG(BinaryReaderExtensions::ReadStructArray<std::uint32_t>(smallReader, 0x1FFFFFFF),
+                         Platform::IOException, ShortRead);
         EXPECT_EQ(small.Position(), 10);
     }
 
@@ -144,8 +140,8 @@ TEST(RawStructArray, RejectsArrayCutShort) {
     MemoryStream beyond(Bytes(4, 0));
     beyond.SetPosition(100);
     BinaryReader beyondReader(beyond);
-    ExpectError<Platform::IOException>(
-        [&] { BinaryReaderExtensions::ReadStructArray<std::int32_t>(beyondReader, 1); }, ShortRead);
+    EXPECT_THROW_MSG(BinaryReaderExtensions::ReadStructArray<std::int32_t>(beyondReader, 1), Platform::IOException,
+                     ShortRead);
 }
 
 TEST(RawStructArray, RejectsNegativeByteSize) {
@@ -153,12 +149,12 @@ TEST(RawStructArray, RejectsNegativeByteSize) {
     MemoryStream stream(Bytes(64, 0));
     BinaryReader reader(stream);
     for (const std::int32_t count : {-1, -(1 << 29), std::numeric_limits<std::int32_t>::max(), 1 << 29}) {
-        ExpectError<Platform::OverflowException>(
-            [&] { BinaryReaderExtensions::ReadStructArray<std::int32_t>(reader, count); }, overflow);
+        EXPECT_THROW_MSG(BinaryReaderExtensions::ReadStructArray<std::int32_t>(reader, count),
+                         Platform::OverflowException, overflow);
     }
     for (const std::int32_t count : {-(1 << 28), 1 << 28}) {
-        ExpectError<Platform::OverflowException>(
-            [&] { BinaryReaderExtensions::ReadStructArray<std::uint64_t>(reader, count); }, overflow);
+        EXPECT_THROW_MSG(BinaryReaderExtensions::ReadStructArray<std::uint64_t>(reader, count),
+                         Platform::OverflowException, overflow);
     }
     EXPECT_EQ(stream.Position(), 0);
 

@@ -1,31 +1,18 @@
-// Shared test helpers: exact error checks and a stream whose seeking and read
-// sizes a test can choose.
+// Shared helpers of the I/O tests: a stream whose seeking and read sizes a
+// test can choose, and the shared error expectation.
 #pragma once
 
 #include "platform/errors.h"
 #include "platform/stream.h"
+#include "support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <typeinfo>
 
 namespace IoTests {
-
-// Runs action and checks that it raises exactly the error kind E with the
-// given message.
-template <typename E, typename Action>
-void ExpectError(Action&& action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "expected " << typeid(E).name() << ": " << message;
-    } catch (const E& error) {
-        EXPECT_EQ(typeid(error), typeid(E)) << error.Message();
-        EXPECT_EQ(error.Message(), message);
-    }
-}
 
 // Bytes served at most chunk at a time; optionally unable to seek.
 class ScriptedStream final : public Platform::Stream {

@@ -13,7 +13,6 @@
 
 using Ostrel::IO::SeekMode;
 using Ostrel::IO::SpanReader;
-using IoTests::ExpectError;
 
 namespace {
 
@@ -55,16 +54,16 @@ TEST(SpanReader, RejectsReadPastTheEnd) {
     SpanReader reader(Eight);
     reader.Seek(4, SeekMode::Begin);
     reader.Read<std::uint32_t>();
-    ExpectError<Platform::ArgumentOutOfRangeException>([&] { reader.Read<std::uint8_t>(); }, TooShort);
+    EXPECT_THROW_MSG(reader.Read<std::uint8_t>(), Platform::ArgumentOutOfRangeException, TooShort);
     EXPECT_EQ(reader.Position(), 8);
 
     SpanReader partial(Eight);
     partial.Seek(5, SeekMode::Begin);
-    ExpectError<Platform::ArgumentOutOfRangeException>([&] { partial.Read<std::uint32_t>(); }, TooShort);
+    EXPECT_THROW_MSG(partial.Read<std::uint32_t>(), Platform::ArgumentOutOfRangeException, TooShort);
     EXPECT_EQ(partial.Position(), 5);
 
     SpanReader empty(std::span<const std::uint8_t>{});
-    ExpectError<Platform::ArgumentOutOfRangeException>([&] { empty.Read<std::uint8_t>(); }, TooShort);
+    EXPECT_THROW_MSG(empty.Read<std::uint8_t>(), Platform::ArgumentOutOfRangeException, TooShort);
     EXPECT_EQ(empty.Seek(0, SeekMode::End), 0);
 }
 
@@ -74,7 +73,7 @@ TEST(SpanReader, RejectsReadAtAPositionOutsideTheView) {
         SpanReader reader(Eight);
         EXPECT_ANY_THROW(reader.Seek(position, SeekMode::Begin));
         EXPECT_EQ(reader.Position(), position);
-        ExpectError<Platform::ArgumentOutOfRangeException>([&] { reader.Read<std::uint8_t>(); }, OutOfRange);
+        EXPECT_THROW_MSG(reader.Read<std::uint8_t>(), Platform::ArgumentOutOfRangeException, OutOfRange);
         EXPECT_EQ(reader.Position(), position);
     }
 }
@@ -116,12 +115,12 @@ TEST(SpanReader, SeekFollowsItsOrigin) {
             EXPECT_EQ(reader.Seek(c.offset, origin), *c.result);
             EXPECT_EQ(reader.Position(), *c.result);
         } else if (c.origin < 0 || c.origin > 2) {
-            ExpectError<Platform::NotImplementedException>([&] { reader.Seek(c.offset, origin); }, c.error);
+            EXPECT_THROW_MSG(reader.Seek(c.offset, origin), Platform::NotImplementedException, c.error);
             EXPECT_EQ(reader.Position(), c.start);
         } else if (c.error.find("past") != std::string::npos) {
-            ExpectError<Platform::EndOfStreamException>([&] { reader.Seek(c.offset, origin); }, c.error);
+            EXPECT_THROW_MSG(reader.Seek(c.offset, origin), Platform::EndOfStreamException, c.error);
         } else {
-            ExpectError<Platform::IOException>([&] { reader.Seek(c.offset, origin); }, c.error);
+            EXPECT_THROW_MSG(reader.Seek(c.offset, origin), Platform::IOException, c.error);
         }
     }
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 using namespace Ostrel::IO::FileSystem;
-using IoTests::ExpectError;
 
 namespace {
 
@@ -92,10 +91,10 @@ TEST_F(CharactersTree, FullPathsAreRelativeToTheRoot) {
 
 TEST(VirtualNames, RejectsBlankNames) {
     for (const std::u16string name : {u"", u" ", u"\t", u"\u00A0", u" \n\u3000"}) {
-        ExpectError<Platform::ArgumentNullException>([&] { VirtualDirectory directory(name); },
-                                                     "Empty name provided. (Parameter 'name')");
-        ExpectError<Platform::ArgumentNullException>([&] { MemoryFile file(name); },
-                                                     "Empty name provided. (Parameter 'name')");
+        EXPECT_THROW_MSG(VirtualDirectory directory(name), Platform::ArgumentNullException,
+                         "Empty name provided. (Parameter 'name')");
+        EXPECT_THROW_MSG(MemoryFile file(name), Platform::ArgumentNullException,
+                         "Empty name provided. (Parameter 'name')");
     }
 }
 
@@ -105,10 +104,10 @@ TEST(VirtualNames, RejectsInvalidCharacters) {
     for (const char16_t unit : std::u16string(u"\"<>|:*?\\/")) names.push_back(std::u16string(u"x") + unit + u"y");
     ASSERT_EQ(names.size(), 2u + 41u);
     for (const std::u16string& name : names) {
-        ExpectError<Platform::ArgumentException>([&] { VirtualDirectory directory(name); },
-                                                 "Name contains invalid characters. (Parameter 'name')");
-        ExpectError<Platform::ArgumentException>([&] { MemoryFile file(name); },
-                                                 "Name contains invalid characters. (Parameter 'name')");
+        EXPECT_THROW_MSG(VirtualDirectory directory(name), Platform::ArgumentException,
+                         "Name contains invalid characters. (Parameter 'name')");
+        EXPECT_THROW_MSG(MemoryFile file(name), Platform::ArgumentException,
+                         "Name contains invalid characters. (Parameter 'name')");
     }
 }
 
@@ -161,8 +160,8 @@ TEST_F(CharactersTree, RejectsDuplicateNameIgnoringCase) {
     VirtualDirectory other(u"HERO");
     VirtualDirectory previous(u"previous");
     other.MoveTo(&previous);
-    ExpectError<Platform::IOException>([&] { other.MoveTo(&characters); },
-                                       "Directory: characters already contains a directory with the name: HERO");
+    EXPECT_THROW_MSG(other.MoveTo(&characters), Platform::IOException,
+                     "Directory: characters already contains a directory with the name: HERO");
     // Half attached: out of its old set, recording the new parent, in no set.
     EXPECT_EQ(other.Parent(), &characters);
     EXPECT_TRUE(previous.Directories().Empty());
@@ -170,8 +169,8 @@ TEST_F(CharactersTree, RejectsDuplicateNameIgnoringCase) {
     EXPECT_EQ(characters.Directories().Count(), 1u);
 
     MemoryFile copy(u"BODY.binfbx");
-    ExpectError<Platform::IOException>(
-        [&] { copy.MoveTo(&hero); },
+    EXPECT_THROW_MSG(
+        copy.MoveTo(&hero), Platform::IOException,
         "Directory: " + Utf8(Joined({u"characters", u"hero"})) + " already contains a file with the name: BODY.binfbx");
     EXPECT_EQ(copy.Directory(), &hero);
     EXPECT_EQ(hero.Files().Find(u"body.binfbx"), &body);
@@ -214,9 +213,9 @@ TEST_F(CharactersTree, TryGetDirectoryFollowsRelativePaths) {
 TEST_F(CharactersTree, WalksFailOnAMissingStartOnlyWhenStepped) {
     auto directories = root.EnumerateDirectories(u"characters/missing", u"*", SearchScope::AllLevels);
     auto files = root.EnumerateFiles(u"missing", u"*", SearchScope::TopLevel);
-    ExpectError<Platform::DirectoryNotFoundException>([&] { directories.Next(); },
-                                                      "Failed to find directory: characters/missing");
-    ExpectError<Platform::DirectoryNotFoundException>([&] { files.Next(); }, "Failed to find directory: missing");
+    EXPECT_THROW_MSG(directories.Next(), Platform::DirectoryNotFoundException,
+                     "Failed to find directory: characters/missing");
+    EXPECT_THROW_MSG(files.Next(), Platform::DirectoryNotFoundException, "Failed to find directory: missing");
     // A failed walk is finished.
     EXPECT_EQ(directories.Next(), nullptr);
     EXPECT_EQ(files.Next(), nullptr);
@@ -246,8 +245,7 @@ TEST_F(CharactersTree, EachLoopOverAWalkStartsAfresh) {
     // The start is resolved again by every loop, so each one fails the same way.
     auto missing = root.EnumerateFiles(u"missing", u"*", SearchScope::AllLevels);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        ExpectError<Platform::DirectoryNotFoundException>([&] { loop(missing, 99); },
-                                                          "Failed to find directory: missing");
+        EXPECT_THROW_MSG(loop(missing, 99), Platform::DirectoryNotFoundException, "Failed to find directory: missing");
     }
 }
 
@@ -376,26 +374,26 @@ TEST_F(CharactersTree, RejectsChangeToTheSetBeingWalked) {
     auto walk = root.EnumerateDirectories(std::nullopt, u"*", SearchScope::TopLevel);
     ASSERT_EQ(walk.Next(), &characters);
     villains.MoveTo(&root);
-    ExpectError<Platform::InvalidOperationException>(
-        [&] { walk.Next(); }, "Collection was modified; enumeration operation may not execute.");
+    EXPECT_THROW_MSG(walk.Next(), Platform::InvalidOperationException,
+                     "Collection was modified; enumeration operation may not execute.");
     EXPECT_EQ(walk.Next(), nullptr);
 
     MemoryFile arm(u"arm.binfbx");
     auto files = root.EnumerateFiles(std::nullopt, u"*", SearchScope::AllLevels);
     ASSERT_EQ(files.Next(), &body);
     arm.MoveTo(&hero);
-    ExpectError<Platform::InvalidOperationException>(
-        [&] { files.Next(); }, "Collection was modified; enumeration operation may not execute.");
+    EXPECT_THROW_MSG(files.Next(), Platform::InvalidOperationException,
+                     "Collection was modified; enumeration operation may not execute.");
     EXPECT_EQ(files.Next(), nullptr);
 
     // A removal counts too, and plain iteration of a set notices it the same way.
-    ExpectError<Platform::InvalidOperationException>(
-        [&] {
-            for (VirtualDirectory* child : root.Directories()) {
-                if (child == &villains) villains.MoveTo(nullptr);
-            }
-        },
-        "Collection was modified; enumeration operation may not execute.");
+    EXPECT_THROW_MSG(([&] {
+                         for (VirtualDirectory* child : root.Directories()) {
+                             if (child == &villains) villains.MoveTo(nullptr);
+                         }
+                     })(),
+                     Platform::InvalidOperationException,
+                     "Collection was modified; enumeration operation may not execute.");
 }
 
 TEST_F(CharactersTree, WalkReadsEachSetWhenItGetsThere) {

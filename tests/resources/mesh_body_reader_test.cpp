@@ -16,19 +16,21 @@ using LittleEndian::Patch;
 using Resources::MeshBody;
 using Resources::MeshBuffers;
 
-const std::string EndOfStream = "System.IO.EndOfStreamException: Unable to read beyond the end of the stream.";
-const std::string ShortStruct = "System.IO.IOException: I/O error occurred.";
-const std::string InvalidData = "System.IO.InvalidDataException: Found invalid data while decoding.";
-const std::string ListIndex =
-    "System.ArgumentOutOfRangeException: Index was out of range. Must be non-negative and less than the size of "
-    "the collection. (Parameter 'index')";
-const std::string NegativeCapacity =
-    "System.ArgumentOutOfRangeException: Non-negative number required. (Parameter 'capacity')";
+const Thrown EndOfStream{"System.IO.EndOfStreamException", "Unable to read beyond the end of the stream."};
+const Thrown ShortStruct{"System.IO.IOException", "I/O error occurred."};
+const Thrown InvalidData{"System.IO.InvalidDataException", "Found invalid data while decoding."};
+const Thrown Overflow{"System.OverflowException", "Arithmetic operation resulted in an overflow."};
+const Thrown ListIndex{"System.ArgumentOutOfRangeException",
+                       "Index was out of range. Must be non-negative and less than the size of the collection. "
+                       "(Parameter 'index')"};
+const Thrown NegativeCapacity{"System.ArgumentOutOfRangeException",
+                              "Non-negative number required. (Parameter 'capacity')"};
 
-std::string MustBeNonNegative(const std::string& parameter, std::int64_t value) {
+Thrown MustBeNonNegative(const std::string& parameter, std::int64_t value) {
     const std::string v = std::to_string(value);
-    return "System.ArgumentOutOfRangeException: " + parameter + " ('" + v + "') must be a non-negative value. (Parameter '" +
-           parameter + "')" + std::string(Platform::NewLine) + "Actual value was " + v + ".";
+    return {"System.ArgumentOutOfRangeException",
+            parameter + " ('" + v + "') must be a non-negative value. (Parameter '" + parameter + "')" +
+                std::string(Platform::NewLine) + "Actual value was " + v + "."};
 }
 
 // A body that uses every group: names, skipped blocks, two bone tables, the
@@ -161,8 +163,9 @@ TEST(MeshBodyReader, RejectsOtherVersionsBeforeCreatingAnything) {
         spec.version = version;
         const BuiltMeshBody built = BuildMeshBody(spec);
         RecordingEvents recorder;
-        EXPECT_EQ(ErrorOf([&] { ReadBodyBytes(built.body, LayoutsOf(built), recorder.events); }),
-                  "System.Data.VersionNotFoundException: Invalid Mesh Resource version: " + text + ", expecting: 0x4D");
+        EXPECT_EQ(ThrownBy([&] { ReadBodyBytes(built.body, LayoutsOf(built), recorder.events); }),
+                  (Thrown{"System.Data.VersionNotFoundException",
+                          "Invalid Mesh Resource version: " + text + ", expecting: 0x4D"}));
         EXPECT_EQ(recorder.levelsBuilt, 0);
     }
 }
@@ -173,7 +176,7 @@ struct Patched {
     std::string name;
     std::function<std::size_t(const MeshBodyOffsets&)> at;
     std::int32_t value;
-    std::string error;
+    Thrown error;
     bool levelsBuilt;
 };
 
@@ -183,7 +186,7 @@ void ExpectPatchedErrors(const MeshBodySpec& spec, const std::vector<Patched>& c
         Platform::Bytes bytes = built.body;
         Patch(bytes, c.at(built.offsets), c.value);
         RecordingEvents recorder;
-        EXPECT_EQ(ErrorOf([&] { ReadBodyBytes(bytes, LayoutsOf(built), recorder.events); }), c.error) << c.name;
+        EXPECT_EQ(ThrownBy([&] { ReadBodyBytes(bytes, LayoutsOf(built), recorder.events); }), c.error) << c.name;
         EXPECT_EQ(recorder.levelsBuilt, c.levelsBuilt ? 1 : 0) << c.name;
     }
 }
@@ -194,15 +197,17 @@ TEST(MeshBodyReader, RejectsNegativeCountsWithTheirOwnErrors) {
     spec.boneTables = {{1}};
     spec.materialIds = {1};
     spec.materialNotes = {"x"};
-    ExpectPatchedErrors(spec, {
-        {"bone table count", [](auto& at) { return at.boneTableCount; }, -1, NegativeCapacity, false},
-        {"name group count", [](auto& at) { return at.nameGroupCount; }, -1,
-         "System.OverflowException: Arithmetic operation resulted in an overflow.", false},
-        {"name length", [](auto& at) { return at.nameGroupSizes + 4; }, -1, MustBeNonNegative("count", -1), false},
-        {"material count", [](auto& at) { return at.materialCount; }, -2, NegativeCapacity, true},
-        {"material index count", [](auto& at) { return at.materialIndexCount; }, -3, NegativeCapacity, true},
-        {"material note length", [](auto& at) { return at.materialNotes[0]; }, -7, MustBeNonNegative("count", -7), true},
-    });
+    ExpectPatchedErrors(
+        spec,
+        {
+            {"bone table count", [](auto& at) { return at.boneTableCount; }, -1, NegativeCapacity, false},
+            {"name group count", [](auto& at) { return at.nameGroupCount; }, -1, Overflow, false},
+            {"name length", [](auto& at) { return at.nameGroupSizes + 4; }, -1, MustBeNonNegative("count", -1), false},
+            {"material count", [](auto& at) { return at.materialCount; }, -2, NegativeCapacity, true},
+            {"material index count", [](auto& at) { return at.materialIndexCount; }, -3, NegativeCapacity, true},
+            {"material note length", [](auto& at) { return at.materialNotes[0]; }, -7, MustBeNonNegative("count", -7),
+             true},
+        });
 }
 
 TEST(MeshBodyReader, RejectsSkipsOutsideTheInMemoryStream) {
@@ -210,17 +215,21 @@ TEST(MeshBodyReader, RejectsSkipsOutsideTheInMemoryStream) {
     const BuiltMeshBody built = BuildMeshBody(spec);
     const std::int64_t block = static_cast<std::int64_t>(built.offsets.skippedBlocks[0]);
     const std::int64_t d = static_cast<std::int64_t>(built.offsets.placementSkippedWords);
-    ExpectPatchedErrors(spec, {
-        // 48 x n goes back before the first byte.
-        {"skipped block n", [](auto& at) { return at.skippedBlocks[0]; }, -1, MustBeNonNegative("value", block + 8 - 48), true},
-        // 4 x d in 32 bits wraps to -2^31.
-        {"placement skipped words", [](auto& at) { return at.placementSkippedWords; }, 0x60000000,
-         MustBeNonNegative("value", d + 4 - 2147483648LL), true},
-        {"extra block length", [](auto& at) { return at.extraBlock; }, 0x7FFFFFFF,
-         "System.ArgumentOutOfRangeException: Stream length must be non-negative and less than 2^31 - 1 - origin. "
-         "(Parameter 'value')",
-         true},
-    });
+    ExpectPatchedErrors(
+        spec, {
+                  // 48 x n goes back before the first byte.
+                  {"skipped block n", [](auto& at) { return at.skippedBlocks[0]; }, -1,
+                   MustBeNonNegative("value", block + 8 - 48), true},
+                  // 4 x d in 32 bits wraps to -2^31.
+                  {"placement skipped words", [](auto& at) { return at.placementSkippedWords; }, 0x60000000,
+                   MustBeNonNegative("value", d + 4 - 2147483648LL), true},
+                  {"extra block length",
+                   [](auto& at) { return at.extraBlock; },
+                   0x7FFFFFFF,
+                   {"System.ArgumentOutOfRangeException",
+                    "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')"},
+                   true},
+              });
 }
 
 // A block whose skips lead back onto bytes it read would have the next block
@@ -251,14 +260,15 @@ TEST(MeshBodyReader, RejectsBadPartRecords) {
     spec.parts = {part, part};
     const BuiltMeshBody built = BuildMeshBody(spec);
     const auto error = [&](const Platform::Bytes& bytes, const std::vector<Metadatas::MeshFileLayout>& layouts) {
-        return ErrorOf([&] { ReadBodyBytes(bytes, layouts); });
+        return ThrownBy([&] { ReadBodyBytes(bytes, layouts); });
     };
 
     Platform::Bytes typed = built.body;
     typed[built.offsets.parts[1] + MeshBodyFormat::PartHeadBytes + MeshBodyFormat::DescriptorByte::Type] = 17;
-    EXPECT_EQ(error(typed, LayoutsOf(built)), "System.IndexOutOfRangeException: Index was outside the bounds of the array.");
+    EXPECT_EQ(error(typed, LayoutsOf(built)),
+              (Thrown{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."}));
     typed[built.offsets.parts[1] + MeshBodyFormat::PartHeadBytes + MeshBodyFormat::DescriptorByte::Type] = 16;
-    EXPECT_EQ(error(typed, LayoutsOf(built)), "");
+    EXPECT_EQ(error(typed, LayoutsOf(built)), Thrown{});
 
     EXPECT_EQ(error(built.body, {}), ListIndex) << "a level-0 part without any level of detail";
 
@@ -275,7 +285,7 @@ TEST(MeshBodyReader, PartsOfOtherLevelsNeedNoLevelOfDetailButTheBuffersDo) {
     const BuiltMeshBody built = BuildMeshBody(spec);
     const MeshBody body = Resources::MeshResource::ReadBody(built.body, {}, RecordingEvents().events);
     EXPECT_TRUE(body.Lods.empty());
-    EXPECT_EQ(ErrorOf([&] { Resources::MeshResource::ReadBuffers(built.body, body); }), ListIndex);
+    EXPECT_EQ(ThrownBy([&] { Resources::MeshResource::ReadBuffers(built.body, body); }), ListIndex);
 }
 
 // Counts claimed far beyond the body fail as soon as the values run out,
@@ -285,17 +295,19 @@ TEST(MeshBodyReader, HugeCountsFailWhereTheBytesEnd) {
     spec.boneTables = {{1, 2}};
     spec.materialIds = {1};
     spec.materialNotes = {"x"};
-    ExpectPatchedErrors(spec, {
-        {"bone count", [](auto& at) { return at.boneTables[0]; }, 0x7FFFFFFF, EndOfStream, true},
-        {"material count", [](auto& at) { return at.materialCount; }, 0x7FFFFFFF, EndOfStream, true},
-        {"material index count", [](auto& at) { return at.materialIndexCount; }, 0x7FFFFFFF, EndOfStream, true},
-        {"material note count", [](auto& at) { return at.materialNoteCount; }, 0x7FFFFFFF, EndOfStream, true},
-        {"part count", [](auto& at) { return at.partCount; }, 0x7FFFFFFF, EndOfStream, true},
-        {"name group count, x 4 in 32 bits still positive", [](auto& at) { return at.nameGroupCount; }, 0x1FFFFFFF,
-         ShortStruct, false},
-        {"name group count, x 4 in 32 bits negative", [](auto& at) { return at.nameGroupCount; }, 0x7FFFFFFF,
-         "System.OverflowException: Arithmetic operation resulted in an overflow.", false},
-    });
+    ExpectPatchedErrors(
+        spec,
+        {
+            {"bone count", [](auto& at) { return at.boneTables[0]; }, 0x7FFFFFFF, EndOfStream, true},
+            {"material count", [](auto& at) { return at.materialCount; }, 0x7FFFFFFF, EndOfStream, true},
+            {"material index count", [](auto& at) { return at.materialIndexCount; }, 0x7FFFFFFF, EndOfStream, true},
+            {"material note count", [](auto& at) { return at.materialNoteCount; }, 0x7FFFFFFF, EndOfStream, true},
+            {"part count", [](auto& at) { return at.partCount; }, 0x7FFFFFFF, EndOfStream, true},
+            {"name group count, x 4 in 32 bits still positive", [](auto& at) { return at.nameGroupCount; }, 0x1FFFFFFF,
+             ShortStruct, false},
+            {"name group count, x 4 in 32 bits negative", [](auto& at) { return at.nameGroupCount; }, 0x7FFFFFFF,
+             Overflow, false},
+        });
 
     MeshBodySpec unblocked;
     unblocked.skippedBlocks.clear();
@@ -331,7 +343,7 @@ TEST(MeshBodyReader, BodyCutAnywhereBeforeItsDataFailsCleanly) {
     for (std::size_t length = 0; length < built.offsets.data; ++length) {
         // Each cut in its own allocation, so that a read past it is seen.
         const Platform::Bytes cut(built.body.begin(), built.body.begin() + static_cast<std::ptrdiff_t>(length));
-        const std::string error = ErrorOf([&] { ReadBodyBytes(cut, layouts); });
+        const Thrown error = ThrownBy([&] { ReadBodyBytes(cut, layouts); });
         EXPECT_EQ(error, insideRawBlock(length) ? ShortStruct : EndOfStream) << "cut at " << length;
     }
 }
@@ -355,7 +367,7 @@ TEST(MeshBodyReader, BufferPlacementErrors) {
         auto layouts = LayoutsOf(built);
         layouts[0].Words[word] = value;
         MeshBuffers buffers;
-        std::string error = ErrorOf([&] { ReadBodyBytes(built.body, layouts, RecordingEvents().events, &buffers); });
+        Thrown error = ThrownBy([&] { ReadBodyBytes(built.body, layouts, RecordingEvents().events, &buffers); });
         return std::make_pair(error, buffers);
     };
     EXPECT_EQ(withWord(1, -5).first, MustBeNonNegative("value", -5));
@@ -365,14 +377,14 @@ TEST(MeshBodyReader, BufferPlacementErrors) {
 
     // Sizes that claim 2 GB take what is there.
     const auto [error, buffers] = withWord(2, 0x7FFFFFFF);
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(error, Thrown{});
     EXPECT_EQ(buffers.Vertex0.size(), built.body.size() - built.offsets.data);
     EXPECT_TRUE(buffers.Vertex1.empty());
     EXPECT_TRUE(buffers.Index.empty());
 
     // A data offset past the end gives empty buffers.
     const auto past = withWord(1, 0x7FFFFFFF);
-    EXPECT_EQ(past.first, "");
+    EXPECT_EQ(past.first, Thrown{});
     EXPECT_TRUE(past.second.Vertex0.empty());
 }
 

@@ -3,6 +3,7 @@
 #include "resources/mesh_metadata.h"
 
 #include "platform/errors.h"
+#include "support/expect_throw.h"
 #include "support/resource_builder.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,15 @@ using Sorvane::Metadatas::MeshFileLayout;
 using Sorvane::Metadatas::MeshMetadata;
 using namespace Sorvane::Testing;
 
-const std::string OutOfRangeLength = "Specified argument was out of the range of valid values. (Parameter 'length')";
-const std::string SeekPastEnd = "Attempted to seek past the end of the buffer.";
-const std::string SeekBeforeStart = "Attempted to seek before the start of the buffer.";
+const Thrown OutOfRangeLength{"System.ArgumentOutOfRangeException",
+                              "Specified argument was out of the range of valid values. (Parameter 'length')"};
+const Thrown SeekPastEnd{"System.IO.EndOfStreamException", "Attempted to seek past the end of the buffer."};
+const Thrown SeekBeforeStart{"System.IO.IOException", "Attempted to seek before the start of the buffer."};
 
 MeshLayoutWords Words(std::int32_t first) {
     MeshLayoutWords words{};
     for (std::size_t i = 0; i < words.size(); ++i) words[i] = first + static_cast<std::int32_t>(i);
     return words;
-}
-
-// The error's message, or "(parsed)".
-std::string ParseError(const Bytes& record, MeshMetadata& metadata) {
-    try {
-        metadata.Parse(record);
-    } catch (const Platform::Exception& e) {
-        return e.Message();
-    }
-    return "(parsed)";
-}
-
-std::string ParseError(const Bytes& record) {
-    MeshMetadata metadata;
-    return ParseError(record, metadata);
 }
 
 TEST(MeshMetadata, MinimalRecordHoldsOnlyTheTrailingLayout) {
@@ -62,7 +49,7 @@ TEST(MeshMetadata, MinimalRecordHoldsOnlyTheTrailingLayout) {
     EXPECT_EQ(metadata.SkeletonId, 0u);
 
     const Bytes shorter(record.begin(), record.end() - 1);
-    EXPECT_EQ(ParseError(shorter), OutOfRangeLength);
+    EXPECT_EQ(ThrownBy([&] { MeshMetadata().Parse(shorter); }), OutOfRangeLength);
 }
 
 TEST(MeshMetadata, ReadsCountedLayoutsStoredValuesAndSkeletonIdPastSkippedBlocks) {
@@ -141,7 +128,7 @@ TEST(MeshMetadata, NegativeSkipMovesBackOntoTheLength) {
 TEST(MeshMetadata, RejectsSkipOutsideRecord) {
     struct Case {
         std::optional<std::int32_t> d, e;
-        std::string message;
+        Thrown failure;
     };
     const std::vector<Case> cases = {
         {-72, {}, SeekBeforeStart},
@@ -159,7 +146,7 @@ TEST(MeshMetadata, RejectsSkipOutsideRecord) {
         spec.dField = c.d;
         spec.eField = c.e;
         SCOPED_TRACE("d " + std::to_string(c.d.value_or(0)) + ", e " + std::to_string(c.e.value_or(0)));
-        EXPECT_EQ(ParseError(BuildMeshMetadataRecord(spec)), c.message);
+        EXPECT_EQ(ThrownBy([&] { MeshMetadata().Parse(BuildMeshMetadataRecord(spec)); }), c.failure);
     }
 }
 
@@ -168,7 +155,7 @@ TEST(MeshMetadata, RejectsLayoutCountBeyondRecordKeepingLayoutsThatFit) {
     spec.layouts = {Words(1), Words(2)};
     spec.layoutCountField = INT32_MAX;
     MeshMetadata metadata;
-    EXPECT_EQ(ParseError(BuildMeshMetadataRecord(spec), metadata), OutOfRangeLength);
+    EXPECT_EQ(ThrownBy([&] { metadata.Parse(BuildMeshMetadataRecord(spec)); }), OutOfRangeLength);
     // The two layouts, then the trailing one read as counted; the fourth does not fit.
     ASSERT_EQ(metadata.Layouts.size(), 3u);
     EXPECT_TRUE(metadata.Layouts[2].IsListed);
@@ -187,7 +174,8 @@ TEST(MeshMetadata, RejectsRecordCutShortAtEveryLength) {
         // Its own allocation, so that a read past the cut is seen by AddressSanitizer.
         const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
         const bool insideSkip = (length >= 71 && length < afterD) || (length >= eLengthEnd && length < eLengthEnd + 5);
-        EXPECT_EQ(ParseError(cut), insideSkip ? SeekPastEnd : OutOfRangeLength) << "length " << length;
+        EXPECT_EQ(ThrownBy([&] { MeshMetadata().Parse(cut); }), insideSkip ? SeekPastEnd : OutOfRangeLength)
+            << "length " << length;
     }
     Bytes longer = full;
     longer.insert(longer.end(), 16, 0xFF);

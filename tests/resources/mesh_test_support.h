@@ -1,16 +1,16 @@
 // Shared pieces of the mesh tests: reading a built body back the way the
-// converter does, and catching an error's kind and message.
+// converter does.
 #pragma once
 
 #include "platform/errors.h"
 #include "platform/stream.h"
 #include "resources/mesh_metadata.h"
 #include "resources/mesh_resource.h"
+#include "support/expect_throw.h"
 #include "support/mesh_body_builder.h"
 
 #include <functional>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace Sorvane::Testing {
@@ -40,16 +40,6 @@ inline Resources::MeshBody ReadBodyBytes(const Platform::Bytes& bytes,
     Resources::MeshBody body = Resources::MeshResource::ReadBody(bytes, layouts, events);
     if (buffers != nullptr) *buffers = Resources::MeshResource::ReadBuffers(bytes, body);
     return body;
-}
-
-// "<type name>: <message>" of the error the call raises, "" when it raises none.
-inline std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Platform::Exception& error) {
-        return std::string(error.TypeName()) + ": " + error.Message();
-    }
-    return "";
 }
 
 }  // namespace Sorvane::Testing

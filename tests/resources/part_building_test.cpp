@@ -249,7 +249,7 @@ TEST(ModelBuilding, HugeVertexCountsConvertWithoutATableOfThatSize) {
     EXPECT_EQ(SourceIndices(*model->Meshes[1]), (std::vector<int>{2, 0, 1}));
 
     spec.parts[0].triangles = {{2, 0, 0x7FFFFFFF}};
-    EXPECT_EQ(ErrorOf([&] { Build(spec); }), "System.IndexOutOfRangeException: Index was outside the bounds of the array.");
+    EXPECT_THROW_MSG(Build(spec), Platform::IndexOutOfRangeException, "Index was outside the bounds of the array.");
 }
 
 // The standard skinned layout with the bone attributes laid out but not decoded.
@@ -261,19 +261,21 @@ std::vector<MeshAttributeSpec> UnskinnedView() {
 }
 
 TEST(ModelBuilding, RejectsPartsItCannotBuild) {
-    const std::string listIndex =
-        "System.ArgumentOutOfRangeException: Index was out of range. Must be non-negative and less than the size of "
-        "the collection. (Parameter 'index')";
-    const std::string arrayIndex = "System.IndexOutOfRangeException: Index was outside the bounds of the array.";
+    const Thrown listIndex{"System.ArgumentOutOfRangeException",
+                           "Index was out of range. Must be non-negative and less than the size of the collection. "
+                           "(Parameter 'index')"};
+    const Thrown arrayIndex{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."};
     struct Case {
         std::string name;
         std::function<void(MeshBodySpec&, MeshPartSpec&)> change;
-        std::string error;
+        Thrown error;
     };
     const std::vector<Case> cases = {
-        {"no UV descriptor", [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[2].usage = AttributeUsage{9}; },
-         "System.InvalidOperationException: Sequence contains no matching element"},
-        {"material index outside the materials", [](MeshBodySpec&, MeshPartSpec& p) { p.materialIndex = 1; }, listIndex},
+        {"no UV descriptor",
+         [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[2].usage = AttributeUsage{9}; },
+         {"System.InvalidOperationException", "Sequence contains no matching element"}},
+        {"material index outside the materials", [](MeshBodySpec&, MeshPartSpec& p) { p.materialIndex = 1; },
+         listIndex},
         {"negative material index", [](MeshBodySpec&, MeshPartSpec& p) { p.materialIndex = -1; }, listIndex},
         {"index at the vertex count", [](MeshBodySpec&, MeshPartSpec& p) { p.vertexCount = 2; }, arrayIndex},
         {"negative index",
@@ -282,25 +284,27 @@ TEST(ModelBuilding, RejectsPartsItCannotBuild) {
              p.triangles[0][1] = -1;
          },
          arrayIndex},
-        {"negative vertex count", [](MeshBodySpec&, MeshPartSpec& p) { p.vertexCount = -1; },
-         "System.OverflowException: Arithmetic operation resulted in an overflow."},
-        {"too few indices", [](MeshBodySpec&, MeshPartSpec& p) { p.faceCount = 2; },
-         "System.ArgumentOutOfRangeException: Specified argument was out of the range of valid values. (Parameter "
-         "'length')"},
+        {"negative vertex count",
+         [](MeshBodySpec&, MeshPartSpec& p) { p.vertexCount = -1; },
+         {"System.OverflowException", "Arithmetic operation resulted in an overflow."}},
+        {"too few indices",
+         [](MeshBodySpec&, MeshPartSpec& p) { p.faceCount = 2; },
+         {"System.ArgumentOutOfRangeException",
+          "Specified argument was out of the range of valid values. (Parameter 'length')"}},
         {"vertex outside its buffer",
          [](MeshBodySpec&, MeshPartSpec& p) {
              p.triangles[0][0] = 40;
              p.vertexCount = 41;
          },
-         "System.ArgumentOutOfRangeException: Specified argument was out of the range of valid values."},
+         {"System.ArgumentOutOfRangeException", "Specified argument was out of the range of valid values."}},
         {"weights without bone table",
          [](MeshBodySpec& s, MeshPartSpec& p) {
              s.boneTables.clear();
              p.attributes = StandardLayout(true);
          },
          listIndex},
-        {"weights without bone slots", [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[4].usage = AttributeUsage::BoneWeights; },
-         listIndex},
+        {"weights without bone slots",
+         [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[4].usage = AttributeUsage::BoneWeights; }, listIndex},
         {"bone slot outside the table",
          [](MeshBodySpec& s, MeshPartSpec& p) {
              s.boneTables = {{0, 1, 2}};  // the vertices name slot 3
@@ -319,7 +323,7 @@ TEST(ModelBuilding, RejectsPartsItCannotBuild) {
         part.attributes = UnskinnedView();
         c.change(spec, part);
         spec.parts = {part};
-        EXPECT_EQ(ErrorOf([&] { Build(spec); }), c.error) << c.name;
+        EXPECT_EQ(ThrownBy([&] { Build(spec); }), c.error) << c.name;
     }
 }
 
@@ -340,19 +344,21 @@ TEST(ModelBuilding, OutputDirectoryIsTheVirtualDirectoryBelowTheWorkingDirectory
         DetachedFile file(u"x.binfbx");
         if (!chain.empty()) file.MoveTo(chain.back().get());
         std::string result;
-        const std::string error = ErrorOf([&] { result = Resources::OutputDirectoryFor(file); });
+        const Thrown error = ThrownBy([&] { result = Resources::OutputDirectoryFor(file); });
         file.MoveTo(nullptr);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->MoveTo(nullptr);
-        return error.empty() ? result : error;
+        return std::make_pair(result, error);
     };
     const std::string sep(1, Platform::Path::Separator);
-    EXPECT_EQ(outputOf({}), "root_files");
-    EXPECT_EQ(outputOf({u"d", u"e"}), "d" + sep + "e");
-    EXPECT_EQ(outputOf({u"..."}), "...");
-    EXPECT_EQ(outputOf({u"..", u"e"}),
-              "System.IO.IOException: The output directory '.." + sep + "e' does not lie below the working directory.");
-    EXPECT_EQ(outputOf({u"d", u"."}),
-              "System.IO.IOException: The output directory 'd" + sep + ".' does not lie below the working directory.");
+    EXPECT_EQ(outputOf({}).first, "root_files");
+    EXPECT_EQ(outputOf({u"d", u"e"}).first, "d" + sep + "e");
+    EXPECT_EQ(outputOf({u"..."}).first, "...");
+    EXPECT_EQ(outputOf({u"..", u"e"}).second,
+              (Thrown{"System.IO.IOException",
+                      "The output directory '.." + sep + "e' does not lie below the working directory."}));
+    EXPECT_EQ(outputOf({u"d", u"."}).second,
+              (Thrown{"System.IO.IOException",
+                      "The output directory 'd" + sep + ".' does not lie below the working directory."}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "resources/skeleton_resource.h"
 
 #include "platform/errors.h"
+#include "support/expect_throw.h"
 #include "support/resource_builder.h"
 
 #include <gtest/gtest.h>
@@ -34,30 +35,23 @@ std::unique_ptr<Skeleton> Parse(Bytes bytes) {
     return SkeletonResource().Parse(nullptr, &file, u"");
 }
 
-// The error's message, or "(parsed)".
-std::string ParseError(Bytes bytes) {
-    try {
-        Parse(std::move(bytes));
-    } catch (const Platform::Exception& e) {
-        return e.Message();
-    }
-    return "(parsed)";
-}
+const Thrown EndOfStream{"System.IO.EndOfStreamException", "Unable to read beyond the end of the stream."};
+const Thrown IOError{"System.IO.IOException", "I/O error occurred."};
+const Thrown ArrayIndex{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."};
+const Thrown ListIndex{"System.ArgumentOutOfRangeException",
+                       "Index was out of range. Must be non-negative and less than the size of the collection. "
+                       "(Parameter 'index')"};
+const Thrown Overflow{"System.OverflowException", "Arithmetic operation resulted in an overflow."};
+const Thrown InvalidData{"System.IO.InvalidDataException", "Found invalid data while decoding."};
+const Thrown PositionTooLarge{
+    "System.ArgumentOutOfRangeException",
+    "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')"};
 
-const std::string EndOfStream = "Unable to read beyond the end of the stream.";
-const std::string IOError = "I/O error occurred.";
-const std::string ArrayIndex = "Index was outside the bounds of the array.";
-const std::string ListIndex =
-    "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')";
-const std::string Overflow = "Arithmetic operation resulted in an overflow.";
-const std::string InvalidData = "Found invalid data while decoding.";
-const std::string PositionTooLarge =
-    "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')";
-
-std::string NegativePosition(std::int64_t position) {
+Thrown NegativePosition(std::int64_t position) {
     const std::string p = std::to_string(position);
-    return "value ('" + p + "') must be a non-negative value. (Parameter 'value')" + std::string(Platform::NewLine) +
-           "Actual value was " + p + ".";
+    return {"System.ArgumentOutOfRangeException", "value ('" + p +
+                                                      "') must be a non-negative value. (Parameter 'value')" +
+                                                      std::string(Platform::NewLine) + "Actual value was " + p + "."};
 }
 
 SkeletonResourceSpec ThreeBones() {
@@ -135,42 +129,37 @@ TEST(SkeletonResource, FindsNameTableAtDataEndRoundedUpTo16) {
 }
 
 TEST(SkeletonResource, RejectsMissingFile) {
-    try {
-        SkeletonResource().Parse(nullptr, nullptr, u"");
-        FAIL();
-    } catch (const Platform::NotSupportedException& e) {
-        EXPECT_EQ(e.Message(), "");
-    }
+    EXPECT_THROW_MSG(SkeletonResource().Parse(nullptr, nullptr, u""), Platform::NotSupportedException, "");
 }
 
 TEST(SkeletonResource, RejectsFewerThanThreeSlotsAfterFollowingThem) {
     for (const std::int32_t slots : {0, 1, 2}) {
         SkeletonResourceSpec spec = ThreeBones();
         spec.slotCount = slots;
-        EXPECT_EQ(ParseError(BuildSkeletonResource(spec).bytes), ArrayIndex) << slots;
+        EXPECT_EQ(ThrownBy([&] { Parse(BuildSkeletonResource(spec).bytes); }), ArrayIndex) << slots;
         spec.bones.clear();
-        EXPECT_EQ(ParseError(BuildSkeletonResource(spec).bytes), ArrayIndex) << slots;
+        EXPECT_EQ(ThrownBy([&] { Parse(BuildSkeletonResource(spec).bytes); }), ArrayIndex) << slots;
     }
     // The slots are followed first: a bad second slot fails before the count check.
     SkeletonResourceSpec spec;
     spec.slotCount = 2;
     SkeletonResourceLayout layout = BuildSkeletonResource(spec);
     LE::Patch(layout.bytes, layout.slotOffsetsAt + 4, std::uint32_t{0x10000});
-    EXPECT_EQ(ParseError(layout.bytes), EndOfStream);
+    EXPECT_EQ(ThrownBy([&] { Parse(layout.bytes); }), EndOfStream);
 }
 
 // A field patched to a raw value, and the error it must give.
 struct Patch {
     std::string what;
     std::function<void(SkeletonResourceLayout&)> apply;
-    std::string message;
+    Thrown expected;
 };
 
 void ExpectPatches(const SkeletonResourceSpec& spec, const std::vector<Patch>& patches) {
     for (const Patch& patch : patches) {
         SkeletonResourceLayout layout = BuildSkeletonResource(spec);
         patch.apply(layout);
-        EXPECT_EQ(ParseError(layout.bytes), patch.message) << patch.what;
+        EXPECT_EQ(ThrownBy([&] { Parse(layout.bytes); }), patch.expected) << patch.what;
     }
 }
 
@@ -225,16 +214,16 @@ TEST(SkeletonResource, RejectsTablesCutShort) {
 TEST(SkeletonResource, RejectsParentOrNameBeyondTheBones) {
     SkeletonResourceSpec parent = ThreeBones();
     parent.bones[1].parent = 3;
-    EXPECT_EQ(ParseError(BuildSkeletonResource(parent).bytes), ListIndex);
+    EXPECT_EQ(ThrownBy([&] { Parse(BuildSkeletonResource(parent).bytes); }), ListIndex);
 
     SkeletonResourceSpec names = ThreeBones();
     names.names = {"a", "b", "c", "surplus"};
-    EXPECT_EQ(ParseError(BuildSkeletonResource(names).bytes), ListIndex);
+    EXPECT_EQ(ThrownBy([&] { Parse(BuildSkeletonResource(names).bytes); }), ListIndex);
 
     // The surplus entry's name is read before the bone list refuses it.
     SkeletonResourceLayout layout = BuildSkeletonResource(names);
     LE::Patch(layout.bytes, layout.nameOffsetsAt + 24, std::int64_t{0x100000});
-    EXPECT_EQ(ParseError(layout.bytes), EndOfStream);
+    EXPECT_EQ(ThrownBy([&] { Parse(layout.bytes); }), EndOfStream);
 }
 
 TEST(SkeletonResource, RejectsParentCycle) {
@@ -247,7 +236,8 @@ TEST(SkeletonResource, RejectsParentCycle) {
     for (const auto& parents : cycles) {
         SkeletonResourceSpec spec;
         for (const std::int16_t p : parents) spec.bones.push_back({{}, {}, p, 0});
-        EXPECT_EQ(ParseError(BuildSkeletonResource(spec).bytes), InvalidData) << parents.size() << " bones";
+        EXPECT_EQ(ThrownBy([&] { Parse(BuildSkeletonResource(spec).bytes); }), InvalidData)
+            << parents.size() << " bones";
     }
 }
 
@@ -281,12 +271,12 @@ TEST(SkeletonResource, RejectsCountsTheDataCannotBack) {
 
 TEST(SkeletonResource, RejectsResourceCutShortAtEveryLength) {
     const Bytes full = BuildSkeletonResource(ThreeBones()).bytes;
-    ASSERT_EQ(ParseError(full), "(parsed)");
+    ASSERT_EQ(ThrownBy([&] { Parse(full); }), Thrown{});
     for (std::size_t length = 0; length < full.size(); ++length) {
         // Each try gets its own allocation of exactly that length.
         Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
-        const std::string message = ParseError(std::move(cut));
-        EXPECT_TRUE(message == EndOfStream || message == IOError) << "length " << length << ": " << message;
+        const Thrown failure = ThrownBy([&] { Parse(std::move(cut)); });
+        EXPECT_TRUE(failure == EndOfStream || failure == IOError) << "length " << length << ": " << failure;
     }
 }
 

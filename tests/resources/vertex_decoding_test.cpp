@@ -3,6 +3,7 @@
 #include "resources/vertex_decoding.h"
 
 #include "platform/errors.h"
+#include "support/expect_throw.h"
 #include "support/resource_builder.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +41,6 @@ std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 const std::string OutOfRange = "Specified argument was out of the range of valid values.";
 const std::string OutOfRangeLength = OutOfRange + " (Parameter 'length')";
-
-template <typename Error>
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.Message();
-    }
-    return "(no error)";
-}
 
 TEST(AttributeSizes, MatchTheVertexLayoutTable) {
     const std::array<int, 17> bytes = {4, 8, 12, 16, 4, 4, 4, 4, 8, 4, 8, 16, 8, 8, 1, 4, 2};
@@ -136,7 +127,7 @@ TEST(MeshResourceAttribute, ShortReadKeepsComponentsDecodedBeforeIt) {
     EncodeAttribute(buffer, Type::Float2, {5, 6});
     MeshResourceAttribute reader(buffer, Attr(Type::Float4), 16);
     reader.Read(0);
-    EXPECT_EQ(MessageOf<Platform::ArgumentOutOfRangeException>([&] { reader.Read(1); }), OutOfRangeLength);
+    EXPECT_THROW_MSG(reader.Read(1), Platform::ArgumentOutOfRangeException, OutOfRangeLength);
     EXPECT_EQ(Current(reader), (std::array<double, 4>{5, 6, 3, 4}));
 
     // Colour bytes are read X (byte 2) first: with three bytes left, W fails after X, Y, Z.
@@ -155,8 +146,7 @@ TEST(MeshResourceAttribute, RejectsStartOutsideBuffer) {
     for (const Case c : {Case{-1, 4, 0}, Case{0, 4, -1}, Case{5, 4, 0}, Case{0, 0, 17}, Case{0x7FFFFFFF, 2, 0}}) {
         SCOPED_TRACE(std::to_string(c.index) + " x " + std::to_string(c.stride) + " + " + std::to_string(c.offset));
         MeshResourceAttribute reader(buffer, Attr(Type::Float1, c.offset), c.stride);
-        const std::string message = MessageOf<Platform::ArgumentOutOfRangeException>([&] { reader.Read(c.index); });
-        EXPECT_EQ(message, OutOfRange);
+        EXPECT_THROW_MSG(reader.Read(c.index), Platform::ArgumentOutOfRangeException, OutOfRange);
     }
 }
 
@@ -179,10 +169,10 @@ TEST(MeshResourceAttribute, RejectsComponentCutShortByItsWidth) {
         const Bytes buffer(8 + c.bytesLeft, 0);
         MeshResourceAttribute reader(buffer, Attr(c.type, 8), 4);
         if (c.byteComponents) {
-            EXPECT_EQ(MessageOf<Platform::IndexOutOfRangeException>([&] { reader.Read(0); }),
-                      "Index was outside the bounds of the array.");
+            EXPECT_THROW_MSG(reader.Read(0), Platform::IndexOutOfRangeException,
+                             "Index was outside the bounds of the array.");
         } else {
-            EXPECT_EQ(MessageOf<Platform::ArgumentOutOfRangeException>([&] { reader.Read(0); }), OutOfRangeLength);
+            EXPECT_THROW_MSG(reader.Read(0), Platform::ArgumentOutOfRangeException, OutOfRangeLength);
         }
     }
 }
@@ -193,8 +183,8 @@ TEST(MeshResourceAttribute, RejectsUnsupportedTypeBeforeReading) {
         MeshAttribute attribute;
         attribute.Type = Type{static_cast<std::uint8_t>(type)};
         MeshResourceAttribute unsupported(buffer, attribute, 4);
-        EXPECT_EQ(MessageOf<Platform::NotSupportedException>([&] { unsupported.Read(0); }),
-                  "Unsupported attribute type: " + std::to_string(type));
+        EXPECT_THROW_MSG(unsupported.Read(0), Platform::NotSupportedException,
+                         "Unsupported attribute type: " + std::to_string(type));
         EXPECT_EQ(Current(unsupported), (std::array<double, 4>{}));
     }
 }

@@ -2,6 +2,7 @@
 // growth, the indexer, enumeration and its modification check.
 #include "scene/mesh_attribute_collection.h"
 #include "scene/mesh.h"
+#include "support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,14 @@ using Store = MeshAttributeCollection<int>;
 
 namespace {
 
+using Sorvane::Testing::Thrown;
+using Sorvane::Testing::ThrownBy;
+
 std::vector<int> Enumerate(const Store& store) {
     std::vector<int> values;
     auto e = store.GetEnumerator();
     while (e.MoveNext()) values.push_back(e.Current());
     return values;
-}
-
-template <typename Action>
-std::string MessageOf(Action&& action) {
-    try {
-        action();
-    } catch (const Platform::Exception& error) {
-        return error.Message();
-    }
-    return "(no error)";
 }
 
 }  // namespace
@@ -170,7 +164,7 @@ TEST(MeshAttributeCollection, IndexerReadsPastCountAndSetRaisesVersionOnly) {
 }
 
 TEST(MeshAttributeCollection, RejectsIndexOutsideTheArray) {
-    const std::string message = "Index was outside the bounds of the array.";
+    const Thrown message{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."};
     Store store(0, 2);
     store.Add(1);  // capacity 4: flat indices 0 to 7
     const std::function<void()> rejected[] = {
@@ -182,7 +176,7 @@ TEST(MeshAttributeCollection, RejectsIndexOutsideTheArray) {
         [&] { store.Add(1, -1); },
         [&] { store.Add(1, INT_MIN); },
     };
-    for (const auto& action : rejected) EXPECT_EQ(MessageOf(action), message);
+    for (const auto& action : rejected) EXPECT_EQ(ThrownBy(action), message);
     EXPECT_THROW(store.Set(8, 0), Platform::IndexOutOfRangeException);
     EXPECT_EQ(store.Version(), 0);
     EXPECT_EQ(store.VertexCount(), 0);
@@ -191,7 +185,7 @@ TEST(MeshAttributeCollection, RejectsIndexOutsideTheArray) {
 
     // Zero slots per vertex leave an appended value nowhere to go.
     Store noSlots(4, 0);
-    EXPECT_EQ(MessageOf([&] { noSlots.Add(1); }), message);
+    EXPECT_EQ(ThrownBy([&] { noSlots.Add(1); }), message);
 }
 
 TEST(MeshAttributeCollection, RejectsSizesBeyondInt32) {
@@ -203,7 +197,8 @@ TEST(MeshAttributeCollection, RejectsSizesBeyondInt32) {
 
     Store store(0, 2);
     store.Add(1, 0);
-    EXPECT_EQ(MessageOf([&] { store.Add(1, INT_MAX); }), "Arithmetic operation resulted in an overflow.");
+    EXPECT_THROW_MSG(store.Add(1, INT_MAX), Platform::OverflowException,
+                     "Arithmetic operation resulted in an overflow.");
     EXPECT_THROW(store.GrowDimension(INT_MAX), Platform::OverflowException);
     EXPECT_EQ(store.Dimension(), 2);
     EXPECT_EQ(store.Capacity(), 4);
@@ -239,8 +234,8 @@ TEST(MeshAttributeCollection, EnumerationSeesAppendsAndFailsAfterSet) {
     auto setting = store.GetEnumerator();
     ASSERT_TRUE(setting.MoveNext());
     store.Set(2, 30);
-    EXPECT_EQ(MessageOf([&] { setting.MoveNext(); }),
-              "Collection was modified; enumeration operation may not execute.");
+    EXPECT_THROW_MSG(setting.MoveNext(), Platform::InvalidOperationException,
+                     "Collection was modified; enumeration operation may not execute.");
     EXPECT_THROW(setting.MoveNext(), Platform::InvalidOperationException);
 
     // Setting a value that was never enumerated still counts as a modification

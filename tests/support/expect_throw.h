@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -30,6 +31,31 @@ inline std::string KindOf(const std::exception& error) {
 inline std::string FullMessageOf(const std::exception& error) {
     if (const auto* own = dynamic_cast<const Platform::Exception*>(&error)) return own->Message();
     return error.what();
+}
+
+// What a statement threw: the error's type name and message, both empty when
+// it threw nothing. For tables whose cases expect different kinds, and for
+// loops that decide what to expect from the outcome; a single expectation
+// reads better as EXPECT_THROW_MSG.
+struct Thrown {
+    std::string type;
+    std::string message;
+    bool operator==(const Thrown&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Thrown& thrown) {
+    if (thrown.type.empty()) return out << "(nothing thrown)";
+    return out << thrown.type << ": " << thrown.message;
+}
+
+template <typename Statement>
+Thrown ThrownBy(Statement&& statement) {
+    try {
+        statement();
+    } catch (const std::exception& error) {
+        return {KindOf(error), FullMessageOf(error)};
+    }
+    return {};
 }
 
 template <typename Expected, typename Statement>
