@@ -7,6 +7,7 @@
 #include "resources/mesh_resource.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace Sorvane::Resources {

@@ -1,6 +1,12 @@
 // Reader of ".binfbx" mesh resources: the "rend::MeshMetadata" record, the
 // skeleton it names, the mesh body and the level-0 buffers; the model built
 // from them is saved as a ".cast" file below the working directory.
+//
+// MeshResource::Parse (mesh_resource.cpp) runs the conversion in that order.
+// The record is mesh_metadata.*, the skeleton skeleton_resource.*; the body's
+// layout is mesh_body_format.h and its reader mesh_body_reader.cpp (through
+// body_cursor.*); part_building.cpp turns the level-0 parts into meshes,
+// decoding each vertex with vertex_decoding.*.
 #pragma once
 
 #include "archive/pack2_file_system.h"
@@ -24,6 +30,7 @@ struct MeshBody {
     std::vector<AssetParsers::MeshLOD> Lods;
     // Only the first table is used: it maps a vertex's bone slot to a bone of the skeleton.
     std::vector<std::vector<std::int32_t>> BoneTables;
+    // Every decoded position is multiplied by PositionScale, then moved by Center.
     Ostrel::Vector3 Center;
     float PositionScale = 0;
     // One per material resource ID of the body, in order, repeats kept.
