@@ -411,6 +411,35 @@ TEST_F(Driver, FindsTablesAtAnyDepthWhateverTheCaseOfTheirExtension) {
     EXPECT_TRUE(fs::exists(Work() / "MAIN/meshes/a.binfbx.cast"));
 }
 
+// Names outside ASCII, and a blank, in the argument, the table's file name
+// and the virtual names arrive, print and name the output unchanged (on
+// Windows the argument travels as UTF-16 and redirected lines stay UTF-8).
+TEST_F(Driver, NamesOutsideAsciiPassThroughUnchanged) {
+    const std::string folder = Platform::Text::ToUtf8(u"\u00DCber \u65E5\u672C");
+    const std::string table = Platform::Text::ToUtf8(u"g\u00E4me.rmdtoc");
+    const std::string directory = Platform::Text::ToUtf8(u"\u03C8");
+    const std::string mesh = Platform::Text::ToUtf8(u"\u00DF.binfbx");
+    fs::create_directories(In() + "/ascii");
+    {
+        ArchiveBuilder archive(In() + "/ascii", "game.rmdtoc");
+        archive.AddPack("game.pack");
+        AddMeshFile(archive, archive.AddDirectory(directory), mesh, PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    // The builder names files through narrow paths; the names outside ASCII come after.
+    const auto path = [](const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); };
+    fs::rename(path(In() + "/ascii/game.rmdtoc"), path(In() + "/ascii/" + table));
+    fs::rename(path(In() + "/ascii"), path(In() + "/" + folder));
+
+    const RunResult run = RunCli({In() + Platform::Path::Separator + folder});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string name = table.substr(0, table.size() - 7);
+    EXPECT_EQ(run.out, Lines({In() + "/" + folder + "/" + table, name + "/" + directory + "/" + mesh}));
+    EXPECT_TRUE(fs::is_regular_file(Work() / path(name + "/" + directory + "/" + mesh + ".cast")));
+}
+
 // The archive that the run command converts by default.
 TEST_F(Driver, ConvertsTheGeneratedSample) {
     ASSERT_EQ(RunProgram(SORVANE_MAKE_SAMPLE_PATH, {In()}).status, 0);
