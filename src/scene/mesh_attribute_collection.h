@@ -137,6 +137,35 @@ public:
         ++slotCounts_[v];
     }
 
+    // A run of whole vertices after the held ones, checked once: rows holds
+    // Dimension values per vertex, of which the first `held` count as filled
+    // (the rest should be empty values). The store grows as Add would; the
+    // vertex after the held ones must not be partly filled.
+    void AddVertices(std::span<const T> rows, std::int32_t held) {
+        const auto dimension = static_cast<std::size_t>(dimension_);
+        if (held < 0 || held > dimension_ || dimension == 0 || rows.size() % dimension != 0)
+            throw Platform::ArgumentOutOfRangeException::ForParameter("held");
+        const std::size_t count = rows.size() / dimension;
+        if (count == 0) return;
+        const std::int64_t needed = static_cast<std::int64_t>(vertexCount_) + static_cast<std::int64_t>(count);
+        if (needed > Capacity()) Grow(needed);
+        const auto first = static_cast<std::size_t>(vertexCount_);
+        if (slotCounts_[first] != 0) throw Platform::InvalidOperationException();
+        std::copy_n(rows.data(), rows.size(), elements_.Run(first * dimension, rows.size()));
+        std::fill_n(slotCounts_.begin() + static_cast<std::ptrdiff_t>(first), count, held);
+        vertexCount_ = static_cast<std::int32_t>(needed);
+    }
+
+    // Sets each of the Count elements to transform(element), as the
+    // indexer's set would one by one: Version rises once per element.
+    template <typename Transform>
+    void SetEach(Transform&& transform) {
+        const auto count = static_cast<std::size_t>(std::max(Count(), 0));
+        T* values = elements_.Data();
+        for (std::size_t i = 0; i < count; ++i) values[i] = transform(values[i]);
+        version_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(version_) + static_cast<std::uint32_t>(count));
+    }
+
     // VertexCount x Dimension: the elements enumeration, CopyTo and writers take.
     std::int32_t Count() const { return static_cast<std::int32_t>(static_cast<std::int64_t>(vertexCount_) * dimension_); }
     std::int32_t Dimension() const { return dimension_; }
@@ -276,6 +305,13 @@ private:
                 filled_ = at + 1;
             }
             Data()[at] = value;
+        }
+        // The count elements from first on, for the caller to write every one
+        // of them; unwritten elements before first are set to T{}.
+        T* Run(std::size_t first, std::size_t count) {
+            if (first > filled_) std::fill(Data() + filled_, Data() + first, T{});
+            filled_ = std::max(filled_, first + count);
+            return Data() + first;
         }
         // Sets the unwritten elements below end to T{}; the values they read
         // as already, so this changes nothing a reader sees.

@@ -351,3 +351,35 @@ TEST(MeshAttributeCollection, UnwrittenSlotsReadAsDefaultAfterEveryReallocation)
         EXPECT_EQ(std::vector<int>(store.Elements().begin(), store.Elements().end()), c.elements);
     }
 }
+
+TEST(MeshAttributeCollection, AddVerticesAppendsWholeRowsAfterTheHeldVertices) {
+    Store store(0, 3);
+    store.Add(9, 1);  // vertices 0 and 1 held, one slot of vertex 1 filled
+    const std::vector<int> rows = {1, 2, 0, 3, 4, 0, 5, 6, 0};
+    store.AddVertices(rows, 2);
+    EXPECT_EQ(store.VertexCount(), 5);
+    EXPECT_EQ(store.Capacity(), 8) << "grown as Add grows: doubled";
+    EXPECT_EQ(Enumerate(store), (std::vector<int>{0, 0, 0, 9, 0, 0, 1, 2, 0, 3, 4, 0, 5, 6, 0}));
+    EXPECT_EQ(std::vector<int>(store.SlotCounts().begin(), store.SlotCounts().begin() + 5),
+              (std::vector<int>{0, 1, 2, 2, 2}));
+    EXPECT_EQ(store.Version(), 0);
+    store.Add(7, 2);
+    EXPECT_EQ(store[8], 7) << "a held slot count says where the next value of the vertex goes";
+
+    Store partly(0, 2);
+    partly.Add(1);
+    EXPECT_THROW(partly.AddVertices(std::vector<int>{1, 2}, 2), Platform::InvalidOperationException);
+    for (const int held : {-1, 4}) EXPECT_THROW(store.AddVertices(rows, held), Platform::ArgumentOutOfRangeException);
+    EXPECT_THROW(store.AddVertices(std::vector<int>{1, 2}, 1), Platform::ArgumentOutOfRangeException);
+    EXPECT_EQ(store.VertexCount(), 5);
+}
+
+TEST(MeshAttributeCollection, SetEachRewritesTheCountElementsAsSetWould) {
+    Store store(8, 1);
+    for (int i = 1; i <= 3; ++i) store.Add(i);
+    store.Set(6, 5);  // beyond Count: not rewritten
+    store.SetEach([](int value) { return value * 10; });
+    EXPECT_EQ(Enumerate(store), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(store[6], 5);
+    EXPECT_EQ(store.Version(), 4);
+}
