@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -22,6 +23,7 @@ using Ostrel::Graphics3D::Mesh;
 using Ostrel::Graphics3D::Model;
 using Ostrel::Graphics3D::MeshAttributeCollection;
 using Ostrel::IO::SpanReader;
+using Type = AssetParsers::AttributeType;
 using Usage = AssetParsers::AttributeUsage;
 
 // Every vertex of a mesh has this many influence slots from the start.
@@ -71,12 +73,29 @@ public:
         return dense_[static_cast<std::size_t>(index)];
     }
 
+    // The table of all VertexCount entries; null where a map stands in for it.
+    std::int32_t* Table() { return useMap_ ? nullptr : dense_.data(); }
+
 private:
     std::int32_t count_;
     bool useMap_ = false;
     std::vector<std::int32_t> dense_;
     std::unordered_map<std::int32_t, std::int32_t> sparse_;
 };
+
+// The first byte of vertex `index`'s attribute, for a vertex whose attribute
+// bytes are known to lie in the buffer.
+const std::uint8_t* BytesOf(const MeshResourceAttribute& reader, std::int32_t index) {
+    return reader.Buffer().data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(reader.Stride()) +
+           static_cast<std::size_t>(reader.Attribute().Offset);
+}
+
+template <typename T, std::size_t N>
+std::array<T, N> Load(const std::uint8_t* bytes) {
+    std::array<T, N> values;
+    std::memcpy(values.data(), bytes, sizeof(values));
+    return values;
+}
 
 // A reader of the attribute over the vertex buffer it lives in, with that buffer's stride.
 MeshResourceAttribute ReaderFor(const AssetParsers::MeshPart& part, const AssetParsers::MeshAttribute& attribute,
@@ -105,6 +124,7 @@ public:
         : body_(body),
           part_(part),
           indices_(indices),
+          indexBytes_(buffers.Index),
           remap_(part.VertexCount, NamableIndices(part, indices)) {
         mesh_ = std::make_unique<Mesh>();
         position_.emplace(ReaderFor(part, FirstOfUsage(part, Usage::Position), buffers));
@@ -136,7 +156,7 @@ public:
             mesh_->UVLayers.SetCapacity(planned);
             if (!weights_.empty()) mesh_->Influences.SetCapacity(planned);
         }
-        for (std::int32_t face = 0; face < part_.FaceCount; ++face) {
+        for (std::int32_t face = BuildRuns(); face < part_.FaceCount; ++face) {
             std::array<std::int64_t, 3> corner;
             for (std::int64_t& index : corner) index = ReadIndex(indices_, IndexWidth(part_));
             std::array<std::int32_t, 3> vertex;
@@ -148,7 +168,7 @@ public:
             }
             mesh_->Faces.Add(Face{vertex[0] - 1, vertex[1] - 1, vertex[2] - 1});
         }
-        for (std::int32_t i = 0; i < mesh_->Positions.Count(); ++i) mesh_->Positions.Set(i, mesh_->Positions[i] * OutputScale);
+        mesh_->Positions.SetEach([](const Ostrel::Vector3& position) { return position * OutputScale; });
         return std::move(mesh_);
     }
 
@@ -177,9 +197,18 @@ private:
             return 0;
         }
         const std::int64_t width = IndexWidth(part_);
+        // An index is refused from VertexCount on, and its position lies
+        // outside the buffer once index x stride + offset reaches the end:
+        // both are one bound on the index.
         const auto positionBytes = static_cast<std::int64_t>(position_->Buffer().size());
         const std::int64_t stride = position_->Stride();
         const std::int64_t offset = position_->Attribute().Offset;
+        std::int64_t bound = part_.VertexCount;
+        if (offset < 0 || offset >= positionBytes) {
+            bound = 0;
+        } else if (stride > 0) {
+            bound = std::min(bound, (positionBytes - offset + stride - 1) / stride);
+        }
         std::vector<std::uint8_t> emitted(static_cast<std::size_t>(part_.VertexCount));
         // A copy of the index reader: the triangles it reads are whole, so no read fails.
         SpanReader ahead = indices_;
@@ -188,19 +217,176 @@ private:
             std::array<std::int64_t, 3> corner;
             for (std::int64_t& index : corner) {
                 index = ReadIndex(ahead, width);
-                if (index < 0 || index >= part_.VertexCount) return count;
-                const std::int64_t start = index * stride + offset;
-                if (start < 0 || start >= positionBytes) return count;
+                if (index < 0 || index >= bound) return count;
             }
-            std::array<std::uint8_t, 3> seen;
-            for (int c = 0; c < 3; ++c) seen[c] = emitted[static_cast<std::size_t>(corner[c])];
-            for (int c = 0; c < 3; ++c) {
-                if (seen[c]) continue;
-                emitted[static_cast<std::size_t>(corner[c])] = 1;
-                ++count;
-            }
+            // All three are looked up before any is marked: an index named
+            // twice in a new triangle is emitted twice.
+            std::uint8_t& a = emitted[static_cast<std::size_t>(corner[0])];
+            std::uint8_t& b = emitted[static_cast<std::size_t>(corner[1])];
+            std::uint8_t& c = emitted[static_cast<std::size_t>(corner[2])];
+            count += 3 - (a + b + c);
+            a = 1;
+            b = 1;
+            c = 1;
         }
         return count;
+    }
+
+    // Whether BuildRuns() can decode the part: a table remap and the usual
+    // vertex layout (16-bit position with the normal's x in W, the normal's y
+    // in an unsigned lane, 16-bit UV, byte bone slots and byte or colour
+    // weights, at most as many weight sets as fill the influence slots).
+    bool RunsApply() {
+        if (remap_.Table() == nullptr) return false;
+        const Type normal = normal_->Attribute().Type;
+        if (position_->Attribute().Type != Type::Int16x4 || (normal != Type::UInt16x4 && normal != Type::UInt32) ||
+            uv_->Attribute().Type != Type::Int16x2) {
+            return false;
+        }
+        if (4 * weights_.size() > InfluenceSlots || boneIndices_.size() < weights_.size()) return false;
+        if (!weights_.empty() && body_.BoneTables.empty()) return false;
+        for (std::size_t k = 0; k < weights_.size(); ++k) {
+            const Type amounts = weights_[k].Attribute().Type;
+            if (boneIndices_[k].Attribute().Type != Type::UInt8x4) return false;
+            if (amounts != Type::Bgra8UNorm && amounts != Type::UInt8x4) return false;
+        }
+        return mesh_->Influences.VertexCount() == 0;
+    }
+
+    // The vertices below the returned index have every attribute's bytes
+    // inside their buffer, so decoding them cannot fail.
+    std::int64_t WholeVertices() const {
+        std::int64_t whole = part_.VertexCount;
+        const auto limit = [&whole](const MeshResourceAttribute& reader) {
+            const auto size = static_cast<std::int64_t>(reader.Buffer().size());
+            const std::int64_t end = std::int64_t{reader.Attribute().Offset} + reader.Attribute().Size;
+            const std::int64_t stride = reader.Stride();
+            whole = std::min(whole, size < end || stride <= 0 ? 0 : (size - end) / stride + 1);
+        };
+        limit(*position_);
+        limit(*normal_);
+        limit(*uv_);
+        for (std::size_t k = 0; k < weights_.size(); ++k) {
+            limit(boneIndices_[k]);
+            limit(weights_[k]);
+        }
+        return whole;
+    }
+
+    // Builds the leading triangles whose every step is known to succeed, a
+    // run of vertices at a time into the stores, and returns the first
+    // triangle it leaves to the checked loop, with the index reader at it.
+    // From there that loop fails exactly where and how it would have from the
+    // start; the vertices and faces before it are the ones it would have made.
+    std::int32_t BuildRuns() {
+        if (part_.FaceCount <= 0 || !RunsApply()) return 0;
+        const std::int32_t triangles = CompleteTriangles();
+        const std::int64_t whole = WholeVertices();
+        std::int32_t* const remap = remap_.Table();
+        const std::int64_t width = IndexWidth(part_);
+        const std::uint8_t* const indexBytes = indexBytes_.data() + indices_.Position();
+        const std::vector<std::int32_t>* const table = weights_.empty() ? nullptr : &body_.BoneTables.front();
+        const std::size_t skins = weights_.size();
+
+        constexpr std::size_t Run = 256;
+        // A triangle adds up to three vertices to a run before it is stored.
+        std::array<Ostrel::Vector3, Run + 2> positions, normals;
+        std::array<Ostrel::Vector2, Run + 2> uvs;
+        // Whole rows of slots; those past the part's weight sets stay empty.
+        std::array<BoneInfluence, (Run + 2) * InfluenceSlots> influences{};
+        std::array<Face, Run> faces;
+        std::size_t pending = 0, pendingFaces = 0;
+        const auto store = [&] {
+            mesh_->Positions.AddVertices(std::span(positions.data(), pending), 1);
+            mesh_->Normals.AddVertices(std::span(normals.data(), pending), 1);
+            mesh_->UVLayers.AddVertices(std::span(uvs.data(), pending), 1);
+            if (skins > 0) {
+                mesh_->Influences.AddVertices(std::span(influences.data(), pending * InfluenceSlots),
+                                              static_cast<std::int32_t>(4 * skins));
+            }
+            mesh_->Faces.AddVertices(std::span(faces.data(), pendingFaces), 1);
+            pending = 0;
+            pendingFaces = 0;
+        };
+        const auto indexAt = [indexBytes, width](std::size_t at) -> std::int64_t {
+            if (width == 4) return Load<std::int32_t, 1>(indexBytes + 4 * at)[0];
+            return Load<std::uint16_t, 1>(indexBytes + 2 * at)[0];
+        };
+        // A corner that is not emitted yet must be decodable, bone slots included.
+        const auto fits = [&](std::int64_t index) {
+            if (index < 0 || index >= whole) return false;
+            return remap[index] != 0 || table == nullptr || SlotsFit(static_cast<std::int32_t>(index), *table);
+        };
+        const auto emit = [&](std::int64_t index) {
+            const auto i = static_cast<std::int32_t>(index);
+            DecodeWhole(i, positions[pending], normals[pending], uvs[pending]);
+            for (std::size_t k = 0; k < skins; ++k) {
+                DecodeInfluences(boneIndices_[k], weights_[k], i, *table,
+                                 &influences[pending * InfluenceSlots + 4 * k]);
+            }
+            const std::int32_t number = mesh_->Positions.Count() + static_cast<std::int32_t>(pending) + 1;
+            remap[index] = number;
+            ++pending;
+            return number;
+        };
+
+        std::int32_t face = 0;
+        for (; face < triangles; ++face) {
+            const auto first = static_cast<std::size_t>(face) * 3;
+            const std::int64_t a = indexAt(first), b = indexAt(first + 1), c = indexAt(first + 2);
+            if (!fits(a) || !fits(b) || !fits(c)) break;
+            // All three are looked up first: an index named twice in a new
+            // triangle is emitted twice.
+            std::int32_t va = remap[a], vb = remap[b], vc = remap[c];
+            if (va == 0) va = emit(a);
+            if (vb == 0) vb = emit(b);
+            if (vc == 0) vc = emit(c);
+            faces[pendingFaces++] = Face{va - 1, vb - 1, vc - 1};
+            if (pending >= Run || pendingFaces == Run) store();
+        }
+        store();
+        indices_.Seek(static_cast<std::int32_t>(face * 3 * width), Ostrel::IO::SeekMode::Current);
+        return face;
+    }
+
+    // Every bone slot of the vertex names an entry of the bone table.
+    bool SlotsFit(std::int32_t index, const std::vector<std::int32_t>& table) const {
+        for (std::size_t k = 0; k < weights_.size(); ++k) {
+            for (const std::uint8_t slot : Load<std::uint8_t, 4>(BytesOf(boneIndices_[k], index))) {
+                if (slot >= table.size()) return false;
+            }
+        }
+        return true;
+    }
+
+    // What Emit() makes of a vertex of the usual layout, before the output scale.
+    void DecodeWhole(std::int32_t index, Ostrel::Vector3& position, Ostrel::Vector3& normal, Ostrel::Vector2& uv) const {
+        const auto p = Load<std::int16_t, 4>(BytesOf(*position_, index));
+        const std::uint32_t lane = normal_->Attribute().Type == Type::UInt32
+                                       ? Load<std::uint32_t, 1>(BytesOf(*normal_, index))[0]
+                                       : Load<std::uint16_t, 1>(BytesOf(*normal_, index))[0];
+        const auto t = Load<std::int16_t, 2>(BytesOf(*uv_, index));
+        const Ostrel::Vector3 decoded{static_cast<float>(p[0]) * PositionUnit, static_cast<float>(p[1]) * PositionUnit,
+                                      static_cast<float>(p[2]) * PositionUnit};
+        position = decoded * body_.PositionScale + part_.Center;
+        normal = OctahedralNormal(static_cast<float>(p[3]) * PositionUnit, lane);
+        uv = {static_cast<float>(t[0]) * UVUnit, static_cast<float>(t[1]) * UVUnit};
+    }
+
+    // One weight set's four influences, as Emit() makes them.
+    static void DecodeInfluences(const MeshResourceAttribute& bones, const MeshResourceAttribute& weights,
+                                 std::int32_t index, const std::vector<std::int32_t>& table, BoneInfluence* slots) {
+        const auto bone = Load<std::uint8_t, 4>(BytesOf(bones, index));
+        const auto raw = Load<std::uint8_t, 4>(BytesOf(weights, index));
+        std::array<float, 4> amounts;
+        if (weights.Attribute().Type == Type::Bgra8UNorm) {
+            amounts = {static_cast<float>(raw[2]) / 255.0f, static_cast<float>(raw[1]) / 255.0f,
+                       static_cast<float>(raw[0]) / 255.0f, static_cast<float>(raw[3]) / 255.0f};
+        } else {
+            amounts = {static_cast<float>(raw[0]), static_cast<float>(raw[1]), static_cast<float>(raw[2]),
+                       static_cast<float>(raw[3])};
+        }
+        for (std::size_t c = 0; c < 4; ++c) slots[c] = BoneInfluence{table[bone[c]], amounts[c] / FullWeight};
     }
 
     // Decodes vertex `index` as the next output vertex; returns its remap entry.
@@ -245,6 +431,8 @@ private:
     const MeshBody& body_;
     const AssetParsers::MeshPart& part_;
     SpanReader& indices_;
+    // The bytes indices_ reads.
+    std::span<const std::uint8_t> indexBytes_;
     VertexRemap remap_;
     std::unique_ptr<Mesh> mesh_;
     std::optional<MeshResourceAttribute> position_, normal_, uv_;

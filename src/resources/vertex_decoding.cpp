@@ -110,32 +110,14 @@ AttributeLanes MeshResourceAttribute::ReadLanes(std::int32_t index) {
 void ReadVertex(std::int32_t index, MeshResourceAttribute& position, MeshResourceAttribute& normal,
                   MeshResourceAttribute& uv, Ostrel::Vector3& decodedPosition, Ostrel::Vector3& decodedNormal,
                   Ostrel::Vector2& decodedUv) {
-    // Multiplications by the single-precision reciprocals, not divisions.
-    constexpr float K16 = 1.0f / 32767.0f;
-    constexpr float K12 = 1.0f / 4095.0f;
-
     position.Read(index);
     const AttributeLanes lanes = normal.Read<AttributeLanes>(index);
     uv.Read(index);
 
-    const Ostrel::Vector3 p{position.CurrentXSingle() * K16, position.CurrentYSingle() * K16,
-                            position.CurrentZSingle() * K16};
-
-    float x = position.CurrentWSingle() * K16;
-    float y = static_cast<float>(lanes[0] & 0x3FFu) / 1023.0f * 2.0f - 1.0f;
-    const float z = (1.0f - std::fabs(x)) - std::fabs(y);
-    if (z < 0.0f) {
-        // Fold the lower hemisphere back; both from the unfolded values.
-        const float foldedX = (1.0f - std::fabs(y)) * (x >= 0.0f ? 1.0f : -1.0f);
-        const float foldedY = (1.0f - std::fabs(x)) * (y >= 0.0f ? 1.0f : -1.0f);
-        x = foldedX;
-        y = foldedY;
-    }
-    const float length = std::sqrt((x * x + y * y) + z * z);
-
-    decodedPosition = p;
-    decodedNormal = {x / length, y / length, z / length};
-    decodedUv = {uv.CurrentXSingle() * K12, uv.CurrentYSingle() * K12};
+    decodedPosition = {position.CurrentXSingle() * PositionUnit, position.CurrentYSingle() * PositionUnit,
+                       position.CurrentZSingle() * PositionUnit};
+    decodedNormal = OctahedralNormal(position.CurrentWSingle() * PositionUnit, lanes[0]);
+    decodedUv = {uv.CurrentXSingle() * UVUnit, uv.CurrentYSingle() * UVUnit};
 }
 
 }  // namespace Sorvane::Resources

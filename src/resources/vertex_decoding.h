@@ -6,6 +6,7 @@
 #include "resources/mesh_attribute.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -64,6 +65,27 @@ private:
     std::array<double, 4> current_{};
     std::int32_t componentCount_ = 0;
 };
+
+// Positions (and the normal's x) are signed 16-bit units, UVs 12-bit units;
+// decoding multiplies by these single-precision reciprocals, not divides.
+inline constexpr float PositionUnit = 1.0f / 32767.0f;
+inline constexpr float UVUnit = 1.0f / 4095.0f;
+
+// The unit normal of octahedral coordinates: x in [-1, 1], y from the low
+// 10 bits of lane.
+inline Ostrel::Vector3 OctahedralNormal(float x, std::uint32_t lane) {
+    float y = static_cast<float>(lane & 0x3FFu) / 1023.0f * 2.0f - 1.0f;
+    const float z = (1.0f - std::fabs(x)) - std::fabs(y);
+    if (z < 0.0f) {
+        // Fold the lower hemisphere back; both from the unfolded values.
+        const float foldedX = (1.0f - std::fabs(y)) * (x >= 0.0f ? 1.0f : -1.0f);
+        const float foldedY = (1.0f - std::fabs(x)) * (y >= 0.0f ? 1.0f : -1.0f);
+        x = foldedX;
+        y = foldedY;
+    }
+    const float length = std::sqrt((x * x + y * y) + z * z);
+    return {x / length, y / length, z / length};
+}
 
 // Decodes vertex `index` through the position, normal and UV cursors: the
 // position from signed 16-bit units, the unit normal from its octahedral

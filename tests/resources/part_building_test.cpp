@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -324,6 +326,141 @@ TEST(ModelBuilding, RejectsPartsItCannotBuild) {
         c.change(spec, part);
         spec.parts = {part};
         EXPECT_EQ(ThrownBy([&] { Build(spec); }), c.error) << c.name;
+    }
+}
+
+// A body large enough that its vertices are built in several runs: two
+// parts over shared buffers (16- and 32-bit indices), scattered and repeated
+// indices, a normal in the second buffer, and two weight sets (colour and raw
+// bytes). With a vertex count claim far beyond what the indices can name, the
+// same body is built vertex by vertex; both ways must agree.
+MeshBodySpec ScatteredSpec() {
+    MeshBodySpec spec;
+    spec.materialIds = {1, 2};
+    spec.positionScale = 1.5f;
+    spec.center = {0.25f, -2, 3};
+    std::vector<std::int32_t> table(40);
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::int32_t>(100 + 3 * i);
+    spec.boneTables = {table};
+    spec.vertexLayout = {
+        {.type = AttributeType::Int16x4, .usage = AttributeUsage::Position},
+        {.type = AttributeType::UInt16x4, .usage = AttributeUsage::Normal, .bufferByte = 0},
+        {.type = AttributeType::Int16x2, .usage = AttributeUsage::UV},
+        {.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneIndices},
+        {.type = AttributeType::Bgra8UNorm, .usage = AttributeUsage::BoneWeights},
+        {.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneIndices, .bufferByte = 0},
+        {.type = AttributeType::UInt8x4, .usage = AttributeUsage::BoneWeights, .bufferByte = 0},
+    };
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>((state >> 8) % below);
+    };
+    for (int i = 0; i < 700; ++i) {
+        MeshVertexSpec vertex;
+        vertex.values = {{next(65536) - 32768, next(65536) - 32768, next(65536) - 32768, next(65536) - 32768},
+                         {next(65536), next(65536), 0, 0},
+                         {next(65536) - 32768, next(65536) - 32768, 0, 0},
+                         {next(40), next(40), next(40), next(40)},
+                         {next(256), next(256), next(256), next(256)},
+                         {next(40), next(40), next(40), next(40)},
+                         {next(256), next(256), next(256), next(256)}};
+        spec.vertices.push_back(vertex);
+    }
+    for (const std::int32_t indexSize : {2, 4}) {
+        MeshPartSpec part;
+        part.indexSize = indexSize;
+        part.materialIndex = indexSize == 2 ? 0 : 1;
+        for (int t = 0; t < 500; ++t) {
+            const auto a = static_cast<std::int32_t>(next(700));
+            part.triangles.push_back({a, t % 7 == 0 ? a : static_cast<std::int32_t>(next(700)),
+                                      static_cast<std::int32_t>(next(700))});
+        }
+        spec.parts.push_back(part);
+    }
+    return spec;
+}
+
+// The same body with vertex count claims that make the remap a map.
+MeshBodySpec VertexByVertex(MeshBodySpec spec) {
+    for (MeshPartSpec& part : spec.parts) part.vertexCount = 1 << 20;
+    return spec;
+}
+
+template <typename T>
+void ExpectSameStore(const Ostrel::Graphics3D::MeshAttributeCollection<T>& runs,
+                     const Ostrel::Graphics3D::MeshAttributeCollection<T>& single, const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(runs.VertexCount(), single.VertexCount());
+    ASSERT_EQ(runs.Dimension(), single.Dimension());
+    const auto count = static_cast<std::size_t>(runs.Count());
+    const auto a = runs.Elements().first(count), b = single.Elements().first(count);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
+    const auto vertices = static_cast<std::size_t>(runs.VertexCount());
+    const auto sa = runs.SlotCounts().first(vertices), sb = single.SlotCounts().first(vertices);
+    EXPECT_TRUE(std::equal(sa.begin(), sa.end(), sb.begin()));
+    EXPECT_EQ(runs.Version(), single.Version());
+}
+
+TEST(ModelBuilding, VerticesBuiltInRunsMatchThoseBuiltOneByOne) {
+    const MeshBodySpec spec = ScatteredSpec();
+    const auto runs = Build(spec);
+    const auto single = Build(VertexByVertex(spec));
+    ASSERT_EQ(runs->Meshes.size(), 2u);
+    ASSERT_EQ(single->Meshes.size(), 2u);
+    for (std::size_t m = 0; m < 2; ++m) {
+        const Mesh& a = *runs->Meshes[m];
+        const Mesh& b = *single->Meshes[m];
+        EXPECT_GT(a.Positions.VertexCount(), 300);
+        ExpectSameStore(a.Positions, b.Positions, "positions");
+        ExpectSameStore(a.Normals, b.Normals, "normals");
+        ExpectSameStore(a.UVLayers, b.UVLayers, "UVs");
+        ExpectSameStore(a.Influences, b.Influences, "influences");
+        ExpectSameStore(a.Faces, b.Faces, "faces");
+        EXPECT_EQ(a.Materials, std::vector<Ostrel::Graphics3D::Material*>{runs->Materials[m].get()});
+    }
+    EXPECT_EQ(runs->Meshes[0]->Influences.SlotCounts()[0], 8);
+}
+
+// A part that fails after hundreds of vertices were built in runs fails with
+// the error it fails with when built vertex by vertex.
+TEST(ModelBuilding, RejectsAFaultLateInAPartAsWhenBuiltOneByOne) {
+    const Thrown listIndex{"System.ArgumentOutOfRangeException",
+                           "Index was out of range. Must be non-negative and less than the size of the collection. "
+                           "(Parameter 'index')"};
+    struct Case {
+        std::string name;
+        std::function<void(MeshBodySpec&)> change;
+        Thrown error;
+    };
+    const std::vector<Case> cases = {
+        {"bone slot outside the table in the second set",
+         [](MeshBodySpec& s) {
+             const std::int32_t late = s.parts[0].triangles[400][1];
+             s.parts[0].triangles[400] = {late, 699, late};
+             s.vertices[699].values[5][2] = 40;
+         },
+         listIndex},
+        {"vertex past the end of its buffer",
+         [](MeshBodySpec& s) { s.parts[1].triangles[450][2] = 720; },
+         {"System.ArgumentOutOfRangeException", "Specified argument was out of the range of valid values."}},
+        {"index buffer ends inside the last part",
+         [](MeshBodySpec& s) { s.parts[1].faceCount = 501; },
+         {"System.ArgumentOutOfRangeException",
+          "Specified argument was out of the range of valid values. (Parameter 'length')"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshBodySpec spec = ScatteredSpec();
+        // Vertex 699 is first named at the fault, never before it.
+        for (MeshPartSpec& part : spec.parts) {
+            for (auto& triangle : part.triangles) {
+                for (std::int32_t& index : triangle) index = index == 699 ? 698 : index;
+            }
+        }
+        c.change(spec);
+        EXPECT_EQ(ThrownBy([&] { Build(spec); }), c.error);
+        EXPECT_EQ(ThrownBy([&] { Build(VertexByVertex(spec)); }), c.error);
     }
 }
 
