@@ -143,7 +143,7 @@ TEST(MeshBodyReader, ReadsEveryRowOfAFullBody) {
     EXPECT_EQ(buffers.Index.size(), 6u);
 }
 
-TEST(MeshBodyReader, WithoutSkippedBlocksReadsNoBoneTableButStillTheirBoneRows) {
+TEST(MeshBodyReader, WithoutSkippedBlocksReadsNoBoneTableButStillTheirPlacementFloats) {
     MeshBodySpec spec;
     spec.skippedBlocks.clear();
     spec.boneTables = {{1}, {2}};  // no tables nor extra block, but the placement's floats for two tables

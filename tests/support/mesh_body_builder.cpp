@@ -1,4 +1,4 @@
-// Lays out ".binfbx" mesh bodies row by row, in the order the reader reads them.
+// Lays out ".binfbx" mesh bodies group by group, in the order the reader reads them.
 #include "support/mesh_body_builder.h"
 
 #include <algorithm>
