@@ -78,7 +78,7 @@ std::size_t RangeIndex(std::int32_t first, std::int32_t j, std::size_t size) {
 // own records lie in the header block; a first pass sums what they yield
 // without reading any stored bytes, so the body is allocated once.
 Platform::ByteArray ReadBody(Platform::Stream& file, std::span<const std::uint8_t, HeaderBlockSize> headerBlock,
-              const TocHeader& header) {
+                             const TocHeader& header) {
     const std::uint64_t ownOffset = static_cast<std::uint32_t>(header.tocBufferOffset);
     const std::uint64_t ownSize = static_cast<std::uint32_t>(header.tocBufferSize);
     if (ownOffset + ownSize > HeaderBlockSize) throw Platform::ArgumentOutOfRangeException();
