@@ -258,12 +258,11 @@ MeshBuffers MeshResource::ReadBuffers(std::span<const std::uint8_t> content, con
     const Metadatas::MeshFileLayout& layout = body.Lods.front().Layout;
     BodyCursor cursor(content);
     cursor.MoveTo(layout.DataOffset());
-    // Copies of only what the content holds, whatever the sizes claim.
-    const auto copy = [](std::span<const std::uint8_t> bytes) { return Platform::Bytes(bytes.begin(), bytes.end()); };
+    // Only what the content holds, whatever the sizes claim.
     MeshBuffers buffers;
-    buffers.Vertex0 = copy(cursor.ReadBytes(layout.Buffer0Size()));
-    buffers.Vertex1 = copy(cursor.ReadBytes(layout.Buffer1Size()));
-    buffers.Index = copy(cursor.ReadBytes(layout.IndexBufferSize()));
+    buffers.Vertex0 = cursor.ReadBytes(layout.Buffer0Size());
+    buffers.Vertex1 = cursor.ReadBytes(layout.Buffer1Size());
+    buffers.Index = cursor.ReadBytes(layout.IndexBufferSize());
     return buffers;
 }
 

@@ -39,11 +39,12 @@ struct MeshBody {
     std::vector<std::int32_t> MaterialIndices;
 };
 
-// The level-0 vertex and index data, shared by every level-0 part.
+// The level-0 vertex and index data, shared by every level-0 part: views of
+// the file's content, which must outlive them.
 struct MeshBuffers {
-    Platform::Bytes Vertex0;
-    Platform::Bytes Vertex1;
-    Platform::Bytes Index;
+    std::span<const std::uint8_t> Vertex0;
+    std::span<const std::uint8_t> Vertex1;
+    std::span<const std::uint8_t> Index;
 };
 
 // Calls the body reader makes out to its caller, at the moments they belong to.
@@ -70,8 +71,8 @@ public:
     static MeshBody ReadBody(std::span<const std::uint8_t> content,
                              std::span<const Metadatas::MeshFileLayout> layouts, const MeshBodyEvents& events);
 
-    // The buffers at the first layout's data offset; a buffer that meets the
-    // end of the content holds only the bytes that are there.
+    // The buffers at the first layout's data offset, viewed in the content; a
+    // buffer that meets the end of the content holds only the bytes that are there.
     static MeshBuffers ReadBuffers(std::span<const std::uint8_t> content, const MeshBody& body);
 };
 

@@ -133,13 +133,16 @@ TEST(MeshBodyReader, ReadsEveryRowOfAFullBody) {
     EXPECT_EQ(last.Stride0, 3) << "sizes 2 and 1 give a stride that is not a multiple of 4";
     EXPECT_EQ(last.Stride1, 0);
 
-    const auto bytesAt = [&](std::size_t from, std::int32_t size) {
-        return Platform::Bytes(built.body.begin() + static_cast<std::ptrdiff_t>(from),
-                               built.body.begin() + static_cast<std::ptrdiff_t>(from) + size);
+    // Each buffer is a view of its range of the content, not a copy.
+    const auto expectAt = [&](std::span<const std::uint8_t> buffer, std::size_t from, std::int32_t size) {
+        EXPECT_EQ(buffer.size(), static_cast<std::size_t>(size));
+        if (size > 0) {
+            EXPECT_EQ(buffer.data(), built.body.data() + from);
+        }
     };
-    EXPECT_EQ(buffers.Vertex0, bytesAt(built.offsets.data, built.buffer0Size));
-    EXPECT_EQ(buffers.Vertex1, bytesAt(built.offsets.data + built.buffer0Size, built.buffer1Size));
-    EXPECT_EQ(buffers.Index, bytesAt(built.offsets.data + built.buffer0Size + built.buffer1Size, built.indexBufferSize));
+    expectAt(buffers.Vertex0, built.offsets.data, built.buffer0Size);
+    expectAt(buffers.Vertex1, built.offsets.data + built.buffer0Size, built.buffer1Size);
+    expectAt(buffers.Index, built.offsets.data + built.buffer0Size + built.buffer1Size, built.indexBufferSize);
     EXPECT_EQ(buffers.Index.size(), 6u);
 }
 
