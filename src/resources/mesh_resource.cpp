@@ -48,9 +48,11 @@ void MeshResource::Parse(Pack2FileSystem& fileSystem, Ostrel::IO::FileSystem::Vi
     std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> skeleton;
     if (metadata->SkeletonId != 0) {
         Pack2File& skeletonFile = fileSystem.GetResourceFile(metadata->SkeletonId);
-        skeleton = SkeletonResource().Parse(&fileSystem, &skeletonFile, skeletonArgument);
+        // Read once: parsed, then copied out as it is.
+        const Platform::ByteArray content = skeletonFile.ReadAllBytes();
+        skeleton = SkeletonResource().Parse(&fileSystem, skeletonFile, skeletonArgument, content);
         const std::unique_ptr<Platform::FileStream> copy = Platform::FileStream::Create("Test.binskeleton");
-        copy->Write(skeletonFile.ReadAllBytes());
+        copy->Write(content);
         copy->Close();
     }
 

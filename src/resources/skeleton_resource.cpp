@@ -46,9 +46,23 @@ std::unique_ptr<Skeleton> SkeletonResource::Parse(const Ostrel::IO::FileSystem::
                                                   std::u16string_view /*skeletonArgument*/) {
     if (file == nullptr) throw Platform::NotSupportedException(std::string());
     auto skeleton = std::make_unique<Skeleton>(file->Name());
-    auto& bones = skeleton->Bones;
-
     Platform::MemoryStream stream(file->ReadAllBytes());
+    ReadBones(stream, *skeleton);
+    return skeleton;
+}
+
+std::unique_ptr<Skeleton> SkeletonResource::Parse(const Ostrel::IO::FileSystem::VirtualFileSystem* /*fileSystem*/,
+                                                  const Ostrel::IO::FileSystem::VirtualFile& file,
+                                                  std::u16string_view /*skeletonArgument*/,
+                                                  std::span<const std::uint8_t> content) {
+    auto skeleton = std::make_unique<Skeleton>(file.Name());
+    Platform::MemoryStream stream{Platform::ByteArray(content)};
+    ReadBones(stream, *skeleton);
+    return skeleton;
+}
+
+void SkeletonResource::ReadBones(Platform::MemoryStream& stream, Skeleton& skeleton) {
+    auto& bones = skeleton.Bones;
     ClosingReader closing(stream);
     Platform::BinaryReader& reader = *closing;
 
@@ -106,7 +120,7 @@ std::unique_ptr<Skeleton> SkeletonResource::Parse(const Ostrel::IO::FileSystem::
             bones[i]->MoveTo(bones[static_cast<std::size_t>(parent)].get());
         }
         // A bone that is its own ancestor would be written as an endless hierarchy.
-        if (skeleton->HasParentCycle()) throw Platform::InvalidDataException();
+        if (skeleton.HasParentCycle()) throw Platform::InvalidDataException();
 
         // Table 2: IDs, which name the bones until the name table does.
         stream.SetPosition(tables[2]);
@@ -131,7 +145,6 @@ std::unique_ptr<Skeleton> SkeletonResource::Parse(const Ostrel::IO::FileSystem::
         if (at >= bones.size()) throw Platform::ArgumentOutOfRangeException::ListIndex();
         bones[at]->Name = std::move(name);
     }
-    return skeleton;
 }
 
 }  // namespace Sorvane::Resources

@@ -4,9 +4,11 @@
 
 #include "io/virtual_file.h"
 #include "io/virtual_file_system.h"
+#include "platform/stream.h"
 #include "scene/skeleton.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace Sorvane::Resources {
@@ -20,6 +22,13 @@ public:
     std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> Parse(
         const Ostrel::IO::FileSystem::VirtualFileSystem* fileSystem, Ostrel::IO::FileSystem::VirtualFile* file,
         std::u16string_view skeletonArgument);
+    // The same from the file's content, read by the caller.
+    std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> Parse(
+        const Ostrel::IO::FileSystem::VirtualFileSystem* fileSystem, const Ostrel::IO::FileSystem::VirtualFile& file,
+        std::u16string_view skeletonArgument, std::span<const std::uint8_t> content);
+
+private:
+    static void ReadBones(Platform::MemoryStream& stream, Ostrel::Graphics3D::Skeletal::Skeleton& skeleton);
 };
 
 }  // namespace Sorvane::Resources

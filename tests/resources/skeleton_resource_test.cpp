@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,35 @@ private:
     Bytes bytes_;
 };
 
+// Names, parents and rest poses of the bones, as text to compare.
+std::string Describe(const Skeleton& skeleton) {
+    std::ostringstream text;
+    text << std::hexfloat;
+    for (const auto& bone : skeleton.Bones) {
+        const auto parent = std::find_if(skeleton.Bones.begin(), skeleton.Bones.end(),
+                                         [&](const auto& other) { return other.get() == bone->Parent(); });
+        text << std::string(bone->Name.begin(), bone->Name.end()) << " parent " << (parent - skeleton.Bones.begin());
+        const auto& rest = bone->RestTransform;
+        if (const auto& p = rest.LocalPosition) text << " at " << p->X << ' ' << p->Y << ' ' << p->Z;
+        if (const auto& r = rest.LocalRotation) text << " turned " << r->X << ' ' << r->Y << ' ' << r->Z << ' ' << r->W;
+        text << '\n';
+    }
+    return text.str();
+}
+
+// Parses the bytes as a file's content; the content the caller has read
+// already must give the same skeleton, or the same error.
 std::unique_ptr<Skeleton> Parse(Bytes bytes) {
-    InMemoryFile file(u"hero.skeleton", std::move(bytes));
-    return SkeletonResource().Parse(nullptr, &file, u"");
+    InMemoryFile file(u"hero.skeleton", bytes);
+    std::unique_ptr<Skeleton> fromContent;
+    const Thrown contentError = ThrownBy([&] { fromContent = SkeletonResource().Parse(nullptr, file, u"", bytes); });
+    std::unique_ptr<Skeleton> fromFile;
+    const Thrown fileError = ThrownBy([&] { fromFile = SkeletonResource().Parse(nullptr, &file, u""); });
+    EXPECT_EQ(contentError, fileError);
+    if (fromFile == nullptr) return SkeletonResource().Parse(nullptr, &file, u"");
+    EXPECT_EQ(fromContent->Name, fromFile->Name);
+    EXPECT_EQ(Describe(*fromContent), Describe(*fromFile));
+    return fromFile;
 }
 
 const Thrown EndOfStream{"System.IO.EndOfStreamException", "Unable to read beyond the end of the stream."};
