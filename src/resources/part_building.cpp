@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 #include <optional>
 #include <unordered_map>
 
@@ -95,6 +99,41 @@ std::array<T, N> Load(const std::uint8_t* bytes) {
     std::array<T, N> values;
     std::memcpy(values.data(), bytes, sizeof(values));
     return values;
+}
+
+// OctahedralY of every 10-bit value, computed by the same operations.
+const std::array<float, 1024>& OctahedralYs() {
+    static const std::array<float, 1024> ys = [] {
+        std::array<float, 1024> values;
+        for (std::uint32_t v = 0; v < values.size(); ++v) values[v] = OctahedralY(v);
+        return values;
+    }();
+    return ys;
+}
+
+// UnitLength of each of count directions, in place. Packed square roots and
+// divisions round every lane exactly as the single ones do, so four at a
+// time give the same bits.
+void ScaleToUnitLength(Ostrel::Vector3* directions, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; i + 4 <= count; i += 4) {
+        alignas(16) std::array<float, 4> x, y, z;
+        for (std::size_t k = 0; k < 4; ++k) {
+            x[k] = directions[i + k].X;
+            y[k] = directions[i + k].Y;
+            z[k] = directions[i + k].Z;
+        }
+        const __m128 vx = _mm_load_ps(x.data()), vy = _mm_load_ps(y.data()), vz = _mm_load_ps(z.data());
+        const __m128 length =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+        _mm_store_ps(x.data(), _mm_div_ps(vx, length));
+        _mm_store_ps(y.data(), _mm_div_ps(vy, length));
+        _mm_store_ps(z.data(), _mm_div_ps(vz, length));
+        for (std::size_t k = 0; k < 4; ++k) directions[i + k] = {x[k], y[k], z[k]};
+    }
+#endif
+    for (; i < count; ++i) directions[i] = UnitLength(directions[i]);
 }
 
 // A reader of the attribute over the vertex buffer it lives in, with that buffer's stride.
@@ -296,7 +335,10 @@ private:
         std::array<BoneInfluence, (Run + 2) * InfluenceSlots> influences{};
         std::array<Face, Run> faces;
         std::size_t pending = 0, pendingFaces = 0;
+        const std::array<float, 1024>& ys = OctahedralYs();
         const auto store = [&] {
+            // The normals so far are directions; all of the run's at once to unit length.
+            ScaleToUnitLength(normals.data(), pending);
             mesh_->Positions.AddVertices(std::span(positions.data(), pending), 1);
             mesh_->Normals.AddVertices(std::span(normals.data(), pending), 1);
             mesh_->UVLayers.AddVertices(std::span(uvs.data(), pending), 1);
@@ -319,7 +361,7 @@ private:
         };
         const auto emit = [&](std::int64_t index) {
             const auto i = static_cast<std::int32_t>(index);
-            DecodeWhole(i, positions[pending], normals[pending], uvs[pending]);
+            DecodeWhole(i, ys, positions[pending], normals[pending], uvs[pending]);
             for (std::size_t k = 0; k < skins; ++k) {
                 DecodeInfluences(boneIndices_[k], weights_[k], i, *table,
                                  &influences[pending * InfluenceSlots + 4 * k]);
@@ -360,7 +402,9 @@ private:
     }
 
     // What Emit() makes of a vertex of the usual layout, before the output scale.
-    void DecodeWhole(std::int32_t index, Ostrel::Vector3& position, Ostrel::Vector3& normal, Ostrel::Vector2& uv) const {
+    // The normal comes out as its direction, for ScaleToUnitLength.
+    void DecodeWhole(std::int32_t index, const std::array<float, 1024>& ys, Ostrel::Vector3& position,
+                     Ostrel::Vector3& normal, Ostrel::Vector2& uv) const {
         const auto p = Load<std::int16_t, 4>(BytesOf(*position_, index));
         const std::uint32_t lane = normal_->Attribute().Type == Type::UInt32
                                        ? Load<std::uint32_t, 1>(BytesOf(*normal_, index))[0]
@@ -369,7 +413,7 @@ private:
         const Ostrel::Vector3 decoded{static_cast<float>(p[0]) * PositionUnit, static_cast<float>(p[1]) * PositionUnit,
                                       static_cast<float>(p[2]) * PositionUnit};
         position = decoded * body_.PositionScale + part_.Center;
-        normal = OctahedralNormal(static_cast<float>(p[3]) * PositionUnit, lane);
+        normal = OctahedralDirection(static_cast<float>(p[3]) * PositionUnit, ys[lane & 0x3FFu]);
         uv = {static_cast<float>(t[0]) * UVUnit, static_cast<float>(t[1]) * UVUnit};
     }
 

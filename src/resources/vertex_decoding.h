@@ -71,20 +71,31 @@ private:
 inline constexpr float PositionUnit = 1.0f / 32767.0f;
 inline constexpr float UVUnit = 1.0f / 4095.0f;
 
-// The unit normal of octahedral coordinates: x in [-1, 1], y from the low
-// 10 bits of lane.
-inline Ostrel::Vector3 OctahedralNormal(float x, std::uint32_t lane) {
-    float y = static_cast<float>(lane & 0x3FFu) / 1023.0f * 2.0f - 1.0f;
+// The normal's y in octahedral coordinates, from the low 10 bits of lane.
+inline float OctahedralY(std::uint32_t lane) { return static_cast<float>(lane & 0x3FFu) / 1023.0f * 2.0f - 1.0f; }
+
+// The direction (not of unit length) of octahedral coordinates x and y in [-1, 1].
+inline Ostrel::Vector3 OctahedralDirection(float x, float y) {
     const float z = (1.0f - std::fabs(x)) - std::fabs(y);
     if (z < 0.0f) {
         // Fold the lower hemisphere back; both from the unfolded values.
         const float foldedX = (1.0f - std::fabs(y)) * (x >= 0.0f ? 1.0f : -1.0f);
         const float foldedY = (1.0f - std::fabs(x)) * (y >= 0.0f ? 1.0f : -1.0f);
-        x = foldedX;
-        y = foldedY;
+        return {foldedX, foldedY, z};
     }
-    const float length = std::sqrt((x * x + y * y) + z * z);
-    return {x / length, y / length, z / length};
+    return {x, y, z};
+}
+
+// The direction scaled to unit length: each coordinate over the length.
+inline Ostrel::Vector3 UnitLength(Ostrel::Vector3 d) {
+    const float length = std::sqrt((d.X * d.X + d.Y * d.Y) + d.Z * d.Z);
+    return {d.X / length, d.Y / length, d.Z / length};
+}
+
+// The unit normal of octahedral coordinates: x in [-1, 1], y from the low
+// 10 bits of lane.
+inline Ostrel::Vector3 OctahedralNormal(float x, std::uint32_t lane) {
+    return UnitLength(OctahedralDirection(x, OctahedralY(lane)));
 }
 
 // Decodes vertex `index` through the position, normal and UV cursors: the
