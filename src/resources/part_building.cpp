@@ -186,8 +186,14 @@ public:
 
     std::unique_ptr<Mesh> Build() {
         // Each store is sized once for the vertices the part will emit, instead
-        // of doubling its way there (the influence store holds InfluenceSlots a vertex).
-        const std::int32_t planned = PlannedVertexCount();
+        // of doubling its way there (the influence store holds InfluenceSlots a
+        // vertex). Built in runs, a part emits each of the vertices its
+        // buffers hold at most once, but for an index named twice in a new
+        // triangle; otherwise a dry run counts them.
+        const bool runs = RunsApply();
+        const std::int32_t planned =
+            runs ? static_cast<std::int32_t>(std::min<std::int64_t>(part_.VertexCount, WholeVertices()))
+                 : PlannedVertexCount();
         mesh_->Faces.SetCapacity(CompleteTriangles());
         if (planned > 0) {
             mesh_->Positions.SetCapacity(planned);
@@ -195,7 +201,7 @@ public:
             mesh_->UVLayers.SetCapacity(planned);
             if (!weights_.empty()) mesh_->Influences.SetCapacity(planned);
         }
-        for (std::int32_t face = BuildRuns(); face < part_.FaceCount; ++face) {
+        for (std::int32_t face = runs ? BuildRuns() : 0; face < part_.FaceCount; ++face) {
             std::array<std::int64_t, 3> corner;
             for (std::int64_t& index : corner) index = ReadIndex(indices_, IndexWidth(part_));
             std::array<std::int32_t, 3> vertex;
@@ -318,7 +324,7 @@ private:
     // From there that loop fails exactly where and how it would have from the
     // start; the vertices and faces before it are the ones it would have made.
     std::int32_t BuildRuns() {
-        if (part_.FaceCount <= 0 || !RunsApply()) return 0;
+        if (part_.FaceCount <= 0) return 0;
         const std::int32_t triangles = CompleteTriangles();
         const std::int64_t whole = WholeVertices();
         std::int32_t* const remap = remap_.Table();

@@ -177,6 +177,11 @@ public:
     // The whole flat array (Capacity x Dimension); slot s of vertex v is at
     // v x Dimension + s and only indices below Count are meaningful.
     std::span<const T> Elements() const { return elements_.Whole(); }
+    // The Count flat elements alone: what the whole array holds below Count,
+    // without setting the room above it.
+    std::span<const T> Values() const {
+        return {elements_.Data(), static_cast<std::size_t>(std::max(Count(), 0))};
+    }
     // Filled slots per vertex, one entry per vertex of Capacity.
     std::span<const std::int32_t> SlotCounts() const { return slotCounts_; }
 

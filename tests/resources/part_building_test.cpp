@@ -371,6 +371,8 @@ MeshBodySpec ScatteredSpec() {
         MeshPartSpec part;
         part.indexSize = indexSize;
         part.materialIndex = indexSize == 2 ? 0 : 1;
+        // The first part claims more vertices than its buffers hold.
+        if (indexSize == 2) part.vertexCount = 800;
         for (int t = 0; t < 500; ++t) {
             const auto a = static_cast<std::int32_t>(next(700));
             part.triangles.push_back({a, t % 7 == 0 ? a : static_cast<std::int32_t>(next(700)),

@@ -342,8 +342,9 @@ TEST(MeshAttributeCollection, UnwrittenSlotsReadAsDefaultAfterEveryReallocation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Store store = c.make();
-        for (std::size_t i = 0; i < c.elements.size(); ++i) EXPECT_EQ(store[static_cast<int>(i)], c.elements[i]) << i;
         const std::vector<int> front(c.elements.begin(), c.elements.begin() + store.Count());
+        EXPECT_EQ(std::vector<int>(store.Values().begin(), store.Values().end()), front);
+        for (std::size_t i = 0; i < c.elements.size(); ++i) EXPECT_EQ(store[static_cast<int>(i)], c.elements[i]) << i;
         EXPECT_EQ(Enumerate(store), front);
         std::vector<int> copied(static_cast<std::size_t>(store.Count()), -1);
         store.CopyTo(copied, 0);

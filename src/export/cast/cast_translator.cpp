@@ -65,9 +65,7 @@ void AddMesh(Druvo::Nodes::ModelNode& modelNode, const Mesh& mesh) {
     // The tree borrows the stores' arrays: the scene outlives the write, and
     // copying every vertex into the tree first would double the bytes moved.
     // Only a store's first Count elements are meaningful.
-    const auto wholeStore = [](const auto& store) {
-        return store.Elements().first(static_cast<std::size_t>(std::max(store.Count(), 0)));
-    };
+    const auto wholeStore = [](const auto& store) { return store.Values(); };
     meshNode.BorrowArray<Vector3>(u"vp", wholeStore(mesh.Positions));
     meshNode.BorrowArray<Vector3>(u"vn", wholeStore(mesh.Normals));
     meshNode.BorrowArray<Vector3>(u"vt", wholeStore(mesh.Tangents));
@@ -76,7 +74,7 @@ void AddMesh(Druvo::Nodes::ModelNode& modelNode, const Mesh& mesh) {
     // each a column of the store.
     const auto& uvs = mesh.UVLayers;
     const std::int32_t layers = uvs.Dimension();
-    const std::span<const Vector2> uvElements = uvs.Elements();
+    const std::span<const Vector2> uvElements = uvs.Values();
     meshNode.AddValue(u"ul", static_cast<std::uint32_t>(layers));
     const auto uvVertices = static_cast<std::size_t>(std::max(uvs.VertexCount(), 0));
     for (std::int32_t layer = 0; layer < layers; ++layer) {
