@@ -16,6 +16,9 @@
 #include <emmintrin.h>
 #endif
 #include <optional>
+#include <utility>
+#include <limits>
+#include <type_traits>
 #include <unordered_map>
 
 namespace Sorvane::Resources {
@@ -186,14 +189,9 @@ public:
 
     std::unique_ptr<Mesh> Build() {
         // Each store is sized once for the vertices the part will emit, instead
-        // of doubling its way there (the influence store holds InfluenceSlots a
-        // vertex). Built in runs, a part emits each of the vertices its
-        // buffers hold at most once, but for an index named twice in a new
-        // triangle; otherwise a dry run counts them.
+        // of doubling its way there (the influence store holds InfluenceSlots a vertex).
         const bool runs = RunsApply();
-        const std::int32_t planned =
-            runs ? static_cast<std::int32_t>(std::min<std::int64_t>(part_.VertexCount, WholeVertices()))
-                 : PlannedVertexCount();
+        const std::int32_t planned = runs ? RunVertexBound() : PlannedVertexCount();
         mesh_->Faces.SetCapacity(CompleteTriangles());
         if (planned > 0) {
             mesh_->Positions.SetCapacity(planned);
@@ -255,14 +253,52 @@ private:
             bound = std::min(bound, (positionBytes - offset + stride - 1) / stride);
         }
         std::vector<std::uint8_t> emitted(static_cast<std::size_t>(part_.VertexCount));
-        // A copy of the index reader: the triangles it reads are whole, so no read fails.
-        SpanReader ahead = indices_;
+        // The triangles read are whole, so no read fails.
+        const std::uint8_t* const first = indexBytes_.data() + indices_.Position();
+        if (width == 4) return CountEmitted<std::int32_t>(first, triangles, bound, emitted.data());
+        return CountEmitted<std::uint16_t>(first, triangles, bound, emitted.data());
+    }
+
+    // Built in runs, a part emits each vertex below WholeVertices() that it
+    // names once (an index named twice in a new triangle makes the stores
+    // grow as before), so the range its complete triangles' indices span
+    // bounds the count: one pass without a table, instead of the dry run.
+    std::int32_t RunVertexBound() const {
+        const auto indices = static_cast<std::size_t>(CompleteTriangles()) * 3;
+        if (indices == 0) return 0;
+        const std::uint8_t* const first = indexBytes_.data() + indices_.Position();
+        const auto [low, high] = IndexWidth(part_) == 4 ? IndexRange<std::int32_t>(first, indices)
+                                                        : IndexRange<std::uint16_t>(first, indices);
+        const std::int64_t end = std::min({high + 1, std::int64_t{part_.VertexCount}, WholeVertices()});
+        return static_cast<std::int32_t>(std::max<std::int64_t>(end - std::max<std::int64_t>(low, 0), 0));
+    }
+
+    template <typename Index>
+    static std::pair<std::int64_t, std::int64_t> IndexRange(const std::uint8_t* indices, std::size_t count) {
+        Index low = std::numeric_limits<Index>::max(), high = std::numeric_limits<Index>::min();
+        for (std::size_t i = 0; i < count; ++i) {
+            Index index;
+            std::memcpy(&index, indices + i * sizeof(Index), sizeof(Index));
+            low = std::min(low, index);
+            high = std::max(high, index);
+        }
+        return {low, high};
+    }
+
+    // The dry run over whole triangles of indices: vertices emitted until the
+    // first index at or above bound. emitted marks the indices seen.
+    template <typename Index>
+    static std::int32_t CountEmitted(const std::uint8_t* indices, std::size_t triangles, std::int64_t bound,
+                                     std::uint8_t* emitted) {
         std::int32_t count = 0;
         for (std::size_t t = 0; t < triangles; ++t) {
-            std::array<std::int64_t, 3> corner;
-            for (std::int64_t& index : corner) {
-                index = ReadIndex(ahead, width);
-                if (index < 0 || index >= bound) return count;
+            std::array<Index, 3> corner;
+            std::memcpy(corner.data(), indices + t * sizeof(corner), sizeof(corner));
+            for (const Index index : corner) {
+                if constexpr (std::is_signed_v<Index>) {
+                    if (index < 0) return count;
+                }
+                if (static_cast<std::int64_t>(index) >= bound) return count;
             }
             // All three are looked up before any is marked: an index named
             // twice in a new triangle is emitted twice.
