@@ -114,6 +114,23 @@ const std::array<float, 1024>& OctahedralYs() {
     return ys;
 }
 
+// The weight of every byte value: raw (UInt8x4), and as a colour component
+// (Bgra8UNorm, over 255 once more), by the same divisions as Emit().
+struct WeightTables {
+    std::array<float, 256> raw, colour;
+};
+const WeightTables& Weights() {
+    static const WeightTables tables = [] {
+        WeightTables made;
+        for (std::size_t b = 0; b < 256; ++b) {
+            made.raw[b] = static_cast<float>(b) / FullWeight;
+            made.colour[b] = static_cast<float>(b) / 255.0f / FullWeight;
+        }
+        return made;
+    }();
+    return tables;
+}
+
 // UnitLength of each of count directions, in place. Packed square roots and
 // divisions round every lane exactly as the single ones do, so four at a
 // time give the same bits.
@@ -464,15 +481,14 @@ private:
                                  std::int32_t index, const std::vector<std::int32_t>& table, BoneInfluence* slots) {
         const auto bone = Load<std::uint8_t, 4>(BytesOf(bones, index));
         const auto raw = Load<std::uint8_t, 4>(BytesOf(weights, index));
+        const WeightTables& tables = Weights();
         std::array<float, 4> amounts;
         if (weights.Attribute().Type == Type::Bgra8UNorm) {
-            amounts = {static_cast<float>(raw[2]) / 255.0f, static_cast<float>(raw[1]) / 255.0f,
-                       static_cast<float>(raw[0]) / 255.0f, static_cast<float>(raw[3]) / 255.0f};
+            amounts = {tables.colour[raw[2]], tables.colour[raw[1]], tables.colour[raw[0]], tables.colour[raw[3]]};
         } else {
-            amounts = {static_cast<float>(raw[0]), static_cast<float>(raw[1]), static_cast<float>(raw[2]),
-                       static_cast<float>(raw[3])};
+            amounts = {tables.raw[raw[0]], tables.raw[raw[1]], tables.raw[raw[2]], tables.raw[raw[3]]};
         }
-        for (std::size_t c = 0; c < 4; ++c) slots[c] = BoneInfluence{table[bone[c]], amounts[c] / FullWeight};
+        for (std::size_t c = 0; c < 4; ++c) slots[c] = BoneInfluence{table[bone[c]], amounts[c]};
     }
 
     // Decodes vertex `index` as the next output vertex; returns its remap entry.

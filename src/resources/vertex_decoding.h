@@ -77,13 +77,12 @@ inline float OctahedralY(std::uint32_t lane) { return static_cast<float>(lane & 
 // The direction (not of unit length) of octahedral coordinates x and y in [-1, 1].
 inline Ostrel::Vector3 OctahedralDirection(float x, float y) {
     const float z = (1.0f - std::fabs(x)) - std::fabs(y);
-    if (z < 0.0f) {
-        // Fold the lower hemisphere back; both from the unfolded values.
-        const float foldedX = (1.0f - std::fabs(y)) * (x >= 0.0f ? 1.0f : -1.0f);
-        const float foldedY = (1.0f - std::fabs(x)) * (y >= 0.0f ? 1.0f : -1.0f);
-        return {foldedX, foldedY, z};
-    }
-    return {x, y, z};
+    // The lower hemisphere folds back, both from the unfolded values. Both
+    // are computed and one is chosen: the side is as good as random.
+    const float foldedX = (1.0f - std::fabs(y)) * (x >= 0.0f ? 1.0f : -1.0f);
+    const float foldedY = (1.0f - std::fabs(x)) * (y >= 0.0f ? 1.0f : -1.0f);
+    const bool fold = z < 0.0f;
+    return {fold ? foldedX : x, fold ? foldedY : y, z};
 }
 
 // The direction scaled to unit length: each coordinate over the length.
