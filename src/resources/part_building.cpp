@@ -387,28 +387,55 @@ private:
         const std::size_t skins = weights_.size();
 
         constexpr std::size_t Run = 256;
+        // A run is decoded straight into the stores' room where they have it
+        // for a whole run; near the end of a store it is staged here and copied.
         // A triangle adds up to three vertices to a run before it is stored.
-        std::array<Ostrel::Vector3, Run + 2> positions, normals;
-        std::array<Ostrel::Vector2, Run + 2> uvs;
-        // Whole rows of slots; those past the part's weight sets stay empty.
-        std::array<BoneInfluence, (Run + 2) * InfluenceSlots> influences{};
-        std::array<Face, Run> faces;
+        std::array<Ostrel::Vector3, Run + 2> stagedPositions, stagedNormals;
+        std::array<Ostrel::Vector2, Run + 2> stagedUvs;
+        std::array<BoneInfluence, (Run + 2) * InfluenceSlots> stagedInfluences;
+        std::array<Face, Run> stagedFaces;
+        Ostrel::Vector3 *positions = nullptr, *normals = nullptr;
+        Ostrel::Vector2* uvs = nullptr;
+        BoneInfluence* influences = nullptr;
+        Face* faces = nullptr;
+        const auto room = [&] {
+            const auto into = [](auto& store, std::size_t vertices, auto* staged) {
+                auto* direct = store.VertexRoom(vertices);
+                return direct != nullptr ? direct : staged;
+            };
+            positions = into(mesh_->Positions, Run + 2, stagedPositions.data());
+            normals = into(mesh_->Normals, Run + 2, stagedNormals.data());
+            uvs = into(mesh_->UVLayers, Run + 2, stagedUvs.data());
+            if (skins > 0) influences = into(mesh_->Influences, Run + 2, stagedInfluences.data());
+            faces = into(mesh_->Faces, Run, stagedFaces.data());
+        };
+        const auto hold = [](auto& store, auto* written, auto* staged, std::size_t vertices, std::int32_t held) {
+            using Element = std::remove_pointer_t<decltype(staged)>;
+            if (written == staged) {
+                const std::size_t elements = vertices * static_cast<std::size_t>(store.Dimension());
+                store.AddVertices(std::span<const Element>(staged, elements), held);
+            } else {
+                store.CommitVertices(vertices, held);
+            }
+        };
         std::size_t pending = 0, pendingFaces = 0;
         const std::array<float, 1024>& ys = OctahedralYs();
         const auto store = [&] {
             // The normals so far are directions; all of the run's at once to unit length.
-            ScaleToUnitLength(normals.data(), pending);
-            mesh_->Positions.AddVertices(std::span(positions.data(), pending), 1);
-            mesh_->Normals.AddVertices(std::span(normals.data(), pending), 1);
-            mesh_->UVLayers.AddVertices(std::span(uvs.data(), pending), 1);
+            ScaleToUnitLength(normals, pending);
+            hold(mesh_->Positions, positions, stagedPositions.data(), pending, 1);
+            hold(mesh_->Normals, normals, stagedNormals.data(), pending, 1);
+            hold(mesh_->UVLayers, uvs, stagedUvs.data(), pending, 1);
             if (skins > 0) {
-                mesh_->Influences.AddVertices(std::span(influences.data(), pending * InfluenceSlots),
-                                              static_cast<std::int32_t>(4 * skins));
+                hold(mesh_->Influences, influences, stagedInfluences.data(), pending,
+                     static_cast<std::int32_t>(4 * skins));
             }
-            mesh_->Faces.AddVertices(std::span(faces.data(), pendingFaces), 1);
+            hold(mesh_->Faces, faces, stagedFaces.data(), pendingFaces, 1);
             pending = 0;
             pendingFaces = 0;
+            room();
         };
+        room();
         const auto indexAt = [indexBytes, width](std::size_t at) -> std::int64_t {
             if (width == 4) return Load<std::int32_t, 1>(indexBytes + 4 * at)[0];
             return Load<std::uint16_t, 1>(indexBytes + 2 * at)[0];
@@ -421,9 +448,12 @@ private:
         const auto emit = [&](std::int64_t index) {
             const auto i = static_cast<std::int32_t>(index);
             DecodeWhole(i, ys, positions[pending], normals[pending], uvs[pending]);
-            for (std::size_t k = 0; k < skins; ++k) {
-                DecodeInfluences(boneIndices_[k], weights_[k], i, *table,
-                                 &influences[pending * InfluenceSlots + 4 * k]);
+            if (skins > 0) {
+                BoneInfluence* const slots = influences + pending * InfluenceSlots;
+                for (std::size_t k = 0; k < skins; ++k)
+                    DecodeInfluences(boneIndices_[k], weights_[k], i, *table, slots + 4 * k);
+                // The slots past the part's weight sets are empty.
+                std::fill(slots + 4 * skins, slots + InfluenceSlots, BoneInfluence{});
             }
             const std::int32_t number = mesh_->Positions.Count() + static_cast<std::int32_t>(pending) + 1;
             remap[index] = number;

@@ -156,6 +156,29 @@ public:
         vertexCount_ = static_cast<std::int32_t>(needed);
     }
 
+    // Room for `vertices` whole vertices after the held ones, for the caller
+    // to fill and then hold with CommitVertices; null where the capacity is
+    // smaller (the store does not grow here) or the vertex after the held
+    // ones is partly filled. Either way AddVertices is the way in instead.
+    T* VertexRoom(std::size_t vertices) {
+        const auto first = static_cast<std::size_t>(vertexCount_);
+        if (dimension_ <= 0 || vertices > static_cast<std::size_t>(Capacity()) - first) return nullptr;
+        if (first < slotCounts_.size() && slotCounts_[first] != 0) return nullptr;
+        return elements_.Data() + first * static_cast<std::size_t>(dimension_);
+    }
+    // Holds the first `count` vertices of the room, every slot of which the
+    // caller wrote, as AddVertices would have held them (`held` filled slots each).
+    void CommitVertices(std::size_t count, std::int32_t held) {
+        const auto dimension = static_cast<std::size_t>(dimension_);
+        const auto first = static_cast<std::size_t>(vertexCount_);
+        if (held < 0 || held > dimension_ || count > static_cast<std::size_t>(Capacity()) - first)
+            throw Platform::ArgumentOutOfRangeException::ForParameter("held");
+        if (count == 0) return;
+        elements_.Run(first * dimension, count * dimension);
+        std::fill_n(slotCounts_.begin() + static_cast<std::ptrdiff_t>(first), count, held);
+        vertexCount_ = static_cast<std::int32_t>(first + count);
+    }
+
     // Sets each of the Count elements to transform(element), as the
     // indexer's set would one by one: Version rises once per element.
     template <typename Transform>

@@ -375,6 +375,30 @@ TEST(MeshAttributeCollection, AddVerticesAppendsWholeRowsAfterTheHeldVertices) {
     EXPECT_EQ(store.VertexCount(), 5);
 }
 
+TEST(MeshAttributeCollection, VertexRoomFilledAndCommittedHoldsWhatAddVerticesWould) {
+    Store store(0, 3);
+    EXPECT_EQ(store.VertexRoom(1), nullptr) << "no capacity: the store does not grow here";
+    store.Add(9, 1);  // capacity 4, vertices 0 and 1 held
+    EXPECT_EQ(store.VertexRoom(3), nullptr);
+    int* room = store.VertexRoom(2);
+    ASSERT_NE(room, nullptr);
+    for (const int value : {1, 2, 0, 3, 4, 0}) *room++ = value;
+    store.CommitVertices(2, 2);
+    EXPECT_EQ(store.Capacity(), 4);
+    EXPECT_EQ(Enumerate(store), (std::vector<int>{0, 0, 0, 9, 0, 0, 1, 2, 0, 3, 4, 0}));
+    EXPECT_EQ(std::vector<int>(store.SlotCounts().begin(), store.SlotCounts().end()), (std::vector<int>{0, 1, 2, 2}));
+    EXPECT_EQ(store.VertexRoom(1), nullptr);
+    EXPECT_THROW(store.CommitVertices(1, 2), Platform::ArgumentOutOfRangeException);
+
+    Store partly(4, 2);
+    partly.Add(1);
+    EXPECT_EQ(partly.VertexRoom(1), nullptr) << "the vertex after the held ones is partly filled";
+    Store fresh(4, 2);
+    ASSERT_NE(fresh.VertexRoom(1), nullptr);
+    for (const int held : {-1, 3}) EXPECT_THROW(fresh.CommitVertices(1, held), Platform::ArgumentOutOfRangeException);
+    EXPECT_EQ(fresh.VertexCount(), 0);
+}
+
 TEST(MeshAttributeCollection, SetEachRewritesTheCountElementsAsSetWould) {
     Store store(8, 1);
     for (int i = 1; i <= 3; ++i) store.Add(i);
