@@ -39,7 +39,7 @@ std::span<std::uint8_t> BufferReader::Scratch(Platform::Stream& stream, std::int
     return {scratch_.get(), size};
 }
 
-void BufferReader::ReadInto(Platform::Stream& stream, const BufferRecord& buffer, std::span<std::uint8_t> output,
+std::size_t BufferReader::ReadInto(Platform::Stream& stream, const BufferRecord& buffer, std::span<std::uint8_t> output,
                             std::int64_t outputPosition, std::uint32_t maxStored) {
     stream.SetPosition(buffer.offset);
     const auto stored = static_cast<std::uint32_t>(buffer.compressedSize);
@@ -52,7 +52,7 @@ void BufferReader::ReadInto(Platform::Stream& stream, const BufferRecord& buffer
         static_cast<std::uint64_t>(outputPosition) <= output.size() &&
         output.size() - static_cast<std::uint64_t>(outputPosition) >= stored) {
         stream.ReadExactly(output.subspan(static_cast<std::size_t>(outputPosition), stored));
-        return;
+        return static_cast<std::size_t>(outputPosition) + stored;
     }
 
     const std::span<std::uint8_t> source = Scratch(stream, buffer.offset, stored);
@@ -67,6 +67,7 @@ void BufferReader::ReadInto(Platform::Stream& stream, const BufferRecord& buffer
     // a buffer does not yield must read as zero.
     const std::size_t kept = written > 0 ? static_cast<std::size_t>(written) : 0;
     if (kept < destination.size()) std::memset(destination.data() + kept, 0, destination.size() - kept);
+    return static_cast<std::size_t>(destination.data() - output.data()) + destination.size();
 }
 
 }  // namespace Sorvane

@@ -20,8 +20,10 @@ public:
     // decodes them into the decompressed-size range of output that starts at
     // outputPosition (argument out of range when it does not fit). The range
     // must hold zeros beforehand: what the codec does not yield stays zero,
-    // and only the part the stored bytes can reach is touched.
-    void ReadInto(Platform::Stream& stream, const BufferRecord& buffer, std::span<std::uint8_t> output,
+    // and only the part the stored bytes can reach is touched. Returns the
+    // end of that part: the bytes from outputPosition up to it are written,
+    // those after it are left as they were.
+    std::size_t ReadInto(Platform::Stream& stream, const BufferRecord& buffer, std::span<std::uint8_t> output,
                   std::int64_t outputPosition, std::uint32_t maxStored);
 
 private:

@@ -7,12 +7,18 @@
 #include "io/span_reader.h"
 #include "platform/errors.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace Sorvane {
 namespace {
 
 constexpr std::uint32_t MetadataMagic = 0x504B4D44;  // "DMKP"
+
+// Unwritten content up to this size is cleared where it lies; beyond it the
+// content moves to zeroed memory instead.
+constexpr std::size_t UnwrittenClearedInPlace = std::size_t{1} << 20;
 
 
 SharedBytes Owned(Platform::Bytes bytes) {
@@ -34,7 +40,11 @@ Platform::ByteArray Pack2File::ReadAllBytes() {
     // The size comes from a signed 32-bit field.
     const auto size = static_cast<std::int32_t>(Size());
     if (size < 0) throw Platform::OverflowException();
-    Platform::ByteArray result(static_cast<std::size_t>(size));
+    // The buffers normally write the content whole, one after another; the
+    // bytes they leave are cleared here rather than all of it beforehand.
+    Platform::ByteArray result = Platform::ByteArray::ForOverwrite(static_cast<std::size_t>(size));
+    // Every byte below `settled` is written or cleared; none above it is written.
+    std::size_t settled = 0;
 
     std::vector<PackReference>& references = toc_->References();
     BufferReader reader;
@@ -48,10 +58,25 @@ Platform::ByteArray Pack2File::ReadAllBytes() {
             throw Platform::ArgumentOutOfRangeException::ListIndex();
         }
         Platform::Stream& stream = references[static_cast<std::size_t>(buffer.packIndex)].OpenStream();
-        reader.ReadInto(stream, buffer, result.Span(), output, std::numeric_limits<std::int32_t>::max());
+        const std::size_t end =
+            reader.ReadInto(stream, buffer, result.Span(), output, std::numeric_limits<std::int32_t>::max());
+        // A read that succeeds starts inside the content.
+        const auto start = static_cast<std::size_t>(output);
+        if (!result.Zeroed() && start > settled) std::memset(result.data() + settled, 0, start - settled);
+        settled = std::max(settled, end);
         output += buffer.decompressedSize;
     }
-    return result;
+    if (result.Zeroed() || settled == result.size()) return result;
+    const std::size_t rest = result.size() - settled;
+    if (rest <= UnwrittenClearedInPlace) {
+        std::memset(result.data() + settled, 0, rest);
+        return result;
+    }
+    // Content claimed far beyond what its buffers write: zeros that cost
+    // nothing until touched, and only the written front copied.
+    Platform::ByteArray zeroed(result.size());
+    if (settled > 0) std::memcpy(zeroed.data(), result.data(), settled);
+    return zeroed;
 }
 
 bool Pack2File::FindRecord(std::u16string_view className, RecordRange& range) const {

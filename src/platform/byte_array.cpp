@@ -50,6 +50,20 @@ ByteArray::ByteArray(std::size_t size) : size_(size) {
     if (data_ == nullptr) throw std::bad_alloc();
 }
 
+ByteArray ByteArray::ForOverwrite(std::size_t size) {
+    ByteArray array;
+    if (size == 0) return array;
+    array.size_ = size;
+    array.mapped_ = size >= MappedFrom;
+    array.zeroed_ = array.mapped_;
+    array.data_ = array.mapped_ ? Map(size) : static_cast<std::uint8_t*>(std::malloc(size));
+    if (array.data_ == nullptr) {
+        array.size_ = 0;
+        throw std::bad_alloc();
+    }
+    return array;
+}
+
 ByteArray::ByteArray(std::span<const std::uint8_t> bytes) : ByteArray(bytes.size()) {
     if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
 }
@@ -59,7 +73,8 @@ ByteArray::~ByteArray() { Release(); }
 ByteArray::ByteArray(ByteArray&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false)) {}
+      mapped_(std::exchange(other.mapped_, false)),
+      zeroed_(std::exchange(other.zeroed_, true)) {}
 
 ByteArray& ByteArray::operator=(ByteArray&& other) noexcept {
     if (this != &other) {
@@ -67,6 +82,7 @@ ByteArray& ByteArray::operator=(ByteArray&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, false);
+        zeroed_ = std::exchange(other.zeroed_, true);
     }
     return *this;
 }

@@ -21,6 +21,10 @@ public:
     explicit ByteArray(std::size_t size);
     // A copy of the bytes.
     explicit ByteArray(std::span<const std::uint8_t> bytes);
+    // `size` bytes for the caller to write: from the heap they hold whatever
+    // was there (nothing is cleared), while a large array mapped from the
+    // system starts as zeros all the same. Zeroed() tells which.
+    static ByteArray ForOverwrite(std::size_t size);
     ~ByteArray();
     ByteArray(ByteArray&& other) noexcept;
     ByteArray& operator=(ByteArray&& other) noexcept;
@@ -29,6 +33,8 @@ public:
 
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
+    // Whether every byte nobody wrote reads as zero.
+    bool Zeroed() const noexcept { return zeroed_; }
     std::uint8_t* data() noexcept { return data_; }
     const std::uint8_t* data() const noexcept { return data_; }
     iterator begin() noexcept { return data_; }
@@ -49,6 +55,7 @@ private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     bool mapped_ = false;  // straight from the system rather than the heap
+    bool zeroed_ = true;
 };
 
 }  // namespace Platform

@@ -99,6 +99,20 @@ TEST_F(PackFileTest, FillsWhatNoBufferWritesWithZeros) {
     shortLz4.size = 450;
     const int gap = builder_.AddFile(dir_, "gap.bin", both, shortLz4);
 
+    // A small LZ4 buffer claiming more than its stored bytes can reach leaves
+    // a stretch no buffer writes before the next one; a claim of megabytes
+    // past the last buffer leaves a long tail.
+    const Platform::Bytes few = Pattern(8, 3);
+    Platform::Bytes fewThenSecond = few;
+    fewThenSecond.insert(fewThenSecond.end(), second.begin(), second.end());
+    FileOptions reachLz4;
+    reachLz4.chunks = {{few.size(), BufferKind::LZ4, pack0_, 6000}, {second.size(), BufferKind::Stored, pack1_, {}}};
+    reachLz4.size = 6050;
+    const int unreached = builder_.AddFile(dir_, "unreached.bin", fewThenSecond, reachLz4);
+    FileOptions megabytes;
+    megabytes.size = 3 << 20;
+    const int longTail = builder_.AddFile(dir_, "long-tail.bin", content, megabytes);
+
     Pack2Toc& toc = Mount();
     Platform::Bytes expected = content;
     expected.resize(130, 0);
@@ -108,6 +122,15 @@ TEST_F(PackFileTest, FillsWhatNoBufferWritesWithZeros) {
     expected.resize(400, 0);
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_EQ(File(toc, gap).ReadAllBytes(), expected);
+
+    expected = few;
+    expected.resize(6000, 0);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(File(toc, unreached).ReadAllBytes(), expected);
+
+    expected = content;
+    expected.resize(3 << 20, 0);
+    EXPECT_EQ(File(toc, longTail).ReadAllBytes(), expected);
 }
 
 TEST_F(PackFileTest, RejectsBadBuffers) {
