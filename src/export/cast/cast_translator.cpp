@@ -208,7 +208,9 @@ void CastTranslator::Write(Platform::Stream& stream, const std::string&, const G
     CastNode root(Druvo::CastNodeIdentifier::Root);
     auto& metadata = root.AddNode<Druvo::Nodes::MetadataNode>();
     metadata.AddString(u"up", u"z");
-    metadata.AddString(u"s", Platform::ProgramName().value_or(std::u16string()));
+    // The running program's name does not change: asked once, not per file.
+    static const std::u16string program = Platform::ProgramName().value_or(std::u16string());
+    metadata.AddString(u"s", program);
 
     // Only roots of exactly these classes are mapped; their children are not visited.
     for (const Graphics3DObject* object : scene.Objects) {
