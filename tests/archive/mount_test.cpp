@@ -3,6 +3,7 @@
 #include "archive/pack2_file_system.h"
 #include "platform/files.h"
 #include "support/archive_builder.h"
+#include "support/standard_errors.h"
 #include "support/temp_directory.h"
 #include "archive_test_support.h"
 
@@ -358,7 +359,7 @@ TEST(MountTest, RejectsHostileTables) {
         bool topStays = true;
         Build build = nullptr;
     };
-    const Thrown endOfStream{"System.IO.EndOfStreamException", "Unable to read beyond the end of the stream."};
+    const Thrown& endOfStream = Expected::EndOfStream;
     const auto ownRecord = [](std::uint8_t kind, std::int64_t offset, std::int32_t decompressed,
                               std::int32_t compressed = 0) {
         return EncodeBufferRecord(kind, 0, offset, decompressed, compressed);

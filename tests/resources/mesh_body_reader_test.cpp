@@ -2,6 +2,7 @@
 // value, the order of the errors, hostile counts and skips, and bodies cut
 // short anywhere.
 #include "mesh_test_support.h"
+#include "support/standard_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,7 @@ namespace {
 using LittleEndian::Patch;
 using Resources::MeshBody;
 using Resources::MeshBuffers;
-
-const Thrown EndOfStream{"System.IO.EndOfStreamException", "Unable to read beyond the end of the stream."};
-const Thrown ShortStruct{"System.IO.IOException", "I/O error occurred."};
-const Thrown InvalidData{"System.IO.InvalidDataException", "Found invalid data while decoding."};
-const Thrown Overflow{"System.OverflowException", "Arithmetic operation resulted in an overflow."};
-const Thrown ListIndex{"System.ArgumentOutOfRangeException",
-                       "Index was out of range. Must be non-negative and less than the size of the collection. "
-                       "(Parameter 'index')"};
-const Thrown NegativeCapacity{"System.ArgumentOutOfRangeException",
-                              "Non-negative number required. (Parameter 'capacity')"};
-
-Thrown MustBeNonNegative(const std::string& parameter, std::int64_t value) {
-    const std::string v = std::to_string(value);
-    return {"System.ArgumentOutOfRangeException",
-            parameter + " ('" + v + "') must be a non-negative value. (Parameter '" + parameter + "')" +
-                std::string(Platform::NewLine) + "Actual value was " + v + "."};
-}
+using namespace Expected;
 
 // A body that uses every group: names, skipped blocks, two bone tables, the
 // extra block, placement skips, a repeated material, material notes, parts of
@@ -307,7 +292,7 @@ TEST(MeshBodyReader, HugeCountsFailWhereTheBytesEnd) {
             {"material note count", [](auto& at) { return at.materialNoteCount; }, 0x7FFFFFFF, EndOfStream, true},
             {"part count", [](auto& at) { return at.partCount; }, 0x7FFFFFFF, EndOfStream, true},
             {"name group count, x 4 in 32 bits still positive", [](auto& at) { return at.nameGroupCount; }, 0x1FFFFFFF,
-             ShortStruct, false},
+             ShortRead, false},
             {"name group count, x 4 in 32 bits negative", [](auto& at) { return at.nameGroupCount; }, 0x7FFFFFFF,
              Overflow, false},
         });
@@ -347,7 +332,7 @@ TEST(MeshBodyReader, BodyCutAnywhereBeforeItsDataFailsCleanly) {
         // Each cut in its own allocation, so that a read past it is seen.
         const Platform::Bytes cut(built.body.begin(), built.body.begin() + static_cast<std::ptrdiff_t>(length));
         const Thrown error = ThrownBy([&] { ReadBodyBytes(cut, layouts); });
-        EXPECT_EQ(error, insideRawBlock(length) ? ShortStruct : EndOfStream) << "cut at " << length;
+        EXPECT_EQ(error, insideRawBlock(length) ? ShortRead : EndOfStream) << "cut at " << length;
     }
 }
 

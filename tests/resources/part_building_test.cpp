@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "resources/mesh_resource.h"
 #include "resources/part_building.h"
+#include "support/standard_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -263,10 +264,8 @@ std::vector<MeshAttributeSpec> UnskinnedView() {
 }
 
 TEST(ModelBuilding, RejectsPartsItCannotBuild) {
-    const Thrown listIndex{"System.ArgumentOutOfRangeException",
-                           "Index was out of range. Must be non-negative and less than the size of the collection. "
-                           "(Parameter 'index')"};
-    const Thrown arrayIndex{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."};
+    const Thrown& listIndex = Expected::ListIndex;
+    const Thrown& arrayIndex = Expected::ArrayIndex;
     struct Case {
         std::string name;
         std::function<void(MeshBodySpec&, MeshPartSpec&)> change;
@@ -427,9 +426,7 @@ TEST(ModelBuilding, VerticesBuiltInRunsMatchThoseBuiltOneByOne) {
 // A part that fails after hundreds of vertices were built in runs fails with
 // the error it fails with when built vertex by vertex.
 TEST(ModelBuilding, RejectsAFaultLateInAPartAsWhenBuiltOneByOne) {
-    const Thrown listIndex{"System.ArgumentOutOfRangeException",
-                           "Index was out of range. Must be non-negative and less than the size of the collection. "
-                           "(Parameter 'index')"};
+    const Thrown& listIndex = Expected::ListIndex;
     struct Case {
         std::string name;
         std::function<void(MeshBodySpec&)> change;

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "support/expect_throw.h"
+#include "support/standard_errors.h"
 #include "support/resource_builder.h"
 
 #include <gtest/gtest.h>
@@ -63,24 +64,9 @@ std::unique_ptr<Skeleton> Parse(Bytes bytes) {
     return fromFile;
 }
 
-const Thrown EndOfStream{"System.IO.EndOfStreamException", "Unable to read beyond the end of the stream."};
-const Thrown IOError{"System.IO.IOException", "I/O error occurred."};
-const Thrown ArrayIndex{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."};
-const Thrown ListIndex{"System.ArgumentOutOfRangeException",
-                       "Index was out of range. Must be non-negative and less than the size of the collection. "
-                       "(Parameter 'index')"};
-const Thrown Overflow{"System.OverflowException", "Arithmetic operation resulted in an overflow."};
-const Thrown InvalidData{"System.IO.InvalidDataException", "Found invalid data while decoding."};
-const Thrown PositionTooLarge{
-    "System.ArgumentOutOfRangeException",
-    "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')"};
+using namespace Expected;
 
-Thrown NegativePosition(std::int64_t position) {
-    const std::string p = std::to_string(position);
-    return {"System.ArgumentOutOfRangeException", "value ('" + p +
-                                                      "') must be a non-negative value. (Parameter 'value')" +
-                                                      std::string(Platform::NewLine) + "Actual value was " + p + "."};
-}
+Thrown NegativePosition(std::int64_t position) { return MustBeNonNegative("value", position); }
 
 SkeletonResourceSpec ThreeBones() {
     SkeletonResourceSpec spec;
@@ -232,7 +218,7 @@ void PointTableAtEnd(SkeletonResourceLayout& l, std::size_t slot, std::size_t le
 TEST(SkeletonResource, RejectsTablesCutShort) {
     ExpectPatches(ThreeBones(), {
         // A rotation fits, the translation after it does not.
-        {"transforms", [](auto& l) { PointTableAtEnd(l, 0, 20); }, IOError},
+        {"transforms", [](auto& l) { PointTableAtEnd(l, 0, 20); }, ShortRead},
         {"parents", [](auto& l) { PointTableAtEnd(l, 1, 1); }, EndOfStream},
         {"IDs", [](auto& l) { PointTableAtEnd(l, 2, 0); }, EndOfStream},
         {"name without terminator", [](auto& l) { l.bytes.pop_back(); }, EndOfStream},
@@ -285,14 +271,14 @@ TEST(SkeletonResource, AcceptsLongChainsInEitherOrder) {
 TEST(SkeletonResource, RejectsCountsTheDataCannotBack) {
     // None of these may allocate for the count it claims.
     ExpectPatches(ThreeBones(), {
-        {"bone count", [](auto& l) { LE::Patch(l.bytes, l.dataStart, INT32_MAX); }, IOError},
-        {"slot count", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{0x10000000}); }, IOError},
+        {"bone count", [](auto& l) { LE::Patch(l.bytes, l.dataStart, INT32_MAX); }, ShortRead},
+        {"slot count", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{0x10000000}); }, ShortRead},
         {"slot count with negative byte size", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, INT32_MAX); }, Overflow},
         {"negative slot count", [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{-1}); }, Overflow},
         // 4 x (2^30 + 3) wraps round to 12 bytes: three offsets for a count that claims more.
         {"slot count wrapping round",
          [](auto& l) { LE::Patch(l.bytes, l.slotCountAt, std::int32_t{0x40000003}); }, ArrayIndex},
-        {"name count", [](auto& l) { LE::Patch(l.bytes, l.nameBase + 8, std::int32_t{0x0FFFFFFF}); }, IOError},
+        {"name count", [](auto& l) { LE::Patch(l.bytes, l.nameBase + 8, std::int32_t{0x0FFFFFFF}); }, ShortRead},
         {"negative name count", [](auto& l) { LE::Patch(l.bytes, l.nameBase + 8, std::int32_t{-1}); }, Overflow},
     });
 }
@@ -304,7 +290,7 @@ TEST(SkeletonResource, RejectsResourceCutShortAtEveryLength) {
         // Each try gets its own allocation of exactly that length.
         Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
         const Thrown failure = ThrownBy([&] { Parse(std::move(cut)); });
-        EXPECT_TRUE(failure == EndOfStream || failure == IOError) << "length " << length << ": " << failure;
+        EXPECT_TRUE(failure == EndOfStream || failure == ShortRead) << "length " << length << ": " << failure;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "scene/mesh_attribute_collection.h"
 #include "scene/mesh.h"
 #include "support/expect_throw.h"
+#include "support/standard_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace {
 
 using Sorvane::Testing::Thrown;
 using Sorvane::Testing::ThrownBy;
+namespace Expected = Sorvane::Testing::Expected;
 
 std::vector<int> Enumerate(const Store& store) {
     std::vector<int> values;
@@ -164,7 +166,7 @@ TEST(MeshAttributeCollection, IndexerReadsPastCountAndSetRaisesVersionOnly) {
 }
 
 TEST(MeshAttributeCollection, RejectsIndexOutsideTheArray) {
-    const Thrown message{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."};
+    const Thrown& message = Expected::ArrayIndex;
     Store store(0, 2);
     store.Add(1);  // capacity 4: flat indices 0 to 7
     const std::function<void()> rejected[] = {
