@@ -2,9 +2,9 @@
 #include "archive/buffer_info.h"
 
 #include "compression/lz4_codec.h"
+#include "io/little_endian.h"
 #include "platform/errors.h"
 
-#include <cstring>
 #include <string>
 
 namespace Sorvane {
@@ -12,11 +12,7 @@ namespace {
 
 using namespace BufferInfoFormat;
 
-std::int32_t LoadInt32(std::span<const std::uint8_t> record, std::size_t at) {
-    std::int32_t value;
-    std::memcpy(&value, record.data() + at, sizeof value);
-    return value;
-}
+using Ostrel::IO::LoadInt32;
 
 void Require(std::span<const std::uint8_t> record, std::size_t bytes) {
     if (record.size() < bytes) throw Platform::ArgumentOutOfRangeException::ForParameter("length");
@@ -27,8 +23,7 @@ void Require(std::span<const std::uint8_t> record, std::size_t bytes) {
 BufferRecord DecodeBufferRecord(std::span<const std::uint8_t> rest) {
     Require(rest, 8);
     BufferRecord record;
-    std::int64_t head;
-    std::memcpy(&head, rest.data() + OffsetWord, sizeof head);
+    const auto head = Ostrel::IO::LoadLittleEndian<std::int64_t>(rest, OffsetWord);
     // The arithmetic shift keeps the 40-bit offset's sign.
     record.offset = head >> OffsetShift;
     record.packIndex = rest[PackIndex];

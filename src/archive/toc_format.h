@@ -1,9 +1,10 @@
 // The ".rmdtoc" layout: the header block's fields and the body's record sizes.
 #pragma once
 
+#include "io/little_endian.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 namespace Sorvane::TocFormat {
@@ -17,11 +18,7 @@ inline constexpr std::size_t DirectoryRecordSize = 28;
 inline constexpr std::size_t FileRecordSize = 32;
 inline constexpr std::size_t ClassRecordSize = 8;
 
-inline std::int32_t LoadInt32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::int32_t value;
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
+using Ostrel::IO::LoadInt32;
 
 struct TocHeader {
     std::int32_t tocBufferOffset;

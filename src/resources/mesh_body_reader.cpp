@@ -1,5 +1,6 @@
 // The mesh body, front to back in the order of mesh_body_format.h, and the
 // level-0 vertex and index buffers that the first layout locates.
+#include "io/little_endian.h"
 #include "numerics/conversions.h"
 #include "platform/errors.h"
 #include "resources/body_cursor.h"
@@ -7,7 +8,6 @@
 #include "resources/mesh_resource.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace Sorvane::Resources {
@@ -18,6 +18,7 @@ using AssetParsers::AttributeSizes;
 using AssetParsers::AttributeType;
 using AssetParsers::AttributeTypeCount;
 using AssetParsers::AttributeUsage;
+using Ostrel::IO::LoadInt32;
 using Ostrel::Numerics::WrapAdd;
 using Ostrel::Numerics::WrapMul;
 
@@ -157,12 +158,6 @@ void SkipMaterialNotes(BodyCursor& cursor, std::int32_t materialIndexCount) {
         cursor.Skip(WrapMul(Format::MaterialNote::SkippedWordBytes, materialIndexCount));
         guard.End();
     }
-}
-
-std::int32_t LoadInt32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    std::int32_t value;
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
 }
 
 // The fixed head of a part record in one view. Cut short, it fails as the
