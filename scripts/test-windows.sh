@@ -36,7 +36,10 @@ mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 
-ctest --test-dir "$build/build" --output-on-failure -j "$(nproc)"
+# Seen once here: a test program that wine failed to start under a full
+# parallel load, ending at once with no output. A test that really fails
+# fails its second try too.
+ctest --test-dir "$build/build" --output-on-failure -j "$(nproc)" --repeat until-pass:2
 
 # The sample archive converted by both builds, from the same relative input.
 if [ ! -f "$linux_build/build.ninja" ]; then
