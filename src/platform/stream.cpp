@@ -17,7 +17,7 @@ namespace {
 
 void ThrowClosed() { throw InvalidOperationException("Cannot access a closed Stream."); }
 
-// Reading shares the file with other readers; creating holds it alone.
+// Whether other openers may read the file while it is open; none may write it.
 enum class Sharing { Reads, None };
 
 #ifdef _WIN32
@@ -55,8 +55,8 @@ void Stream::ReadExactly(std::span<std::uint8_t> destination) {
 
 // ---- FileStream -----------------------------------------------------------
 
-FileStream::FileStream(std::FILE* file, std::string path, bool writable)
-    : file_(file), path_(std::move(path)), writable_(writable) {}
+FileStream::FileStream(std::FILE* file, std::string path, bool readable, bool writable)
+    : file_(file), path_(std::move(path)), readable_(readable), writable_(writable) {}
 
 FileStream::~FileStream() {
     if (file_ != nullptr) std::fclose(file_);
@@ -72,16 +72,28 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path, Buffer
         std::setvbuf(file, nullptr, _IONBF, 0);
     else
         std::setvbuf(file, nullptr, _IOFBF, 4096);
-    return std::unique_ptr<FileStream>(new FileStream(file, path, false));
+    return std::unique_ptr<FileStream>(new FileStream(file, path, true, false));
 }
 
-std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
+namespace {
+
+std::FILE* CreateFile(const std::string& path, bool forReading, Sharing sharing) {
     if (HoldsNul(path)) ThrowFileError(EINVAL, path);
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
-    std::FILE* file = OpenFile(path, SORVANE_MODE("w+b"), Sharing::None);
+    std::FILE* file = OpenFile(path, forReading ? SORVANE_MODE("w+b") : SORVANE_MODE("wb"), sharing);
     if (file == nullptr) ThrowFileError(errno, path);
     std::setvbuf(file, nullptr, _IOFBF, 4096);
-    return std::unique_ptr<FileStream>(new FileStream(file, path, true));
+    return file;
+}
+
+}  // namespace
+
+std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
+    return std::unique_ptr<FileStream>(new FileStream(CreateFile(path, true, Sharing::None), path, true, true));
+}
+
+std::unique_ptr<FileStream> FileStream::CreateSharingReads(const std::string& path) {
+    return std::unique_ptr<FileStream>(new FileStream(CreateFile(path, false, Sharing::Reads), path, false, true));
 }
 
 void FileStream::EnsureOpen() const {

@@ -48,11 +48,13 @@ public:
     // ranges at known positions, where a buffer would only split each read.
     enum class Buffering { Buffered, Unbuffered };
     static std::unique_ptr<FileStream> OpenRead(const std::string& path, Buffering buffering = Buffering::Buffered);
-    // Creates the file or truncates it, for reading and writing.
+    // Creates the file or truncates it, for reading and writing, held alone.
     static std::unique_ptr<FileStream> Create(const std::string& path);
+    // Creates the file or truncates it, for writing only; others may read it.
+    static std::unique_ptr<FileStream> CreateSharingReads(const std::string& path);
     ~FileStream() override;
 
-    bool CanRead() const override { return file_ != nullptr; }
+    bool CanRead() const override { return file_ != nullptr && readable_; }
     bool CanSeek() const override { return file_ != nullptr; }
     bool CanWrite() const override { return file_ != nullptr && writable_; }
     std::int64_t Length() const override;
@@ -65,11 +67,12 @@ public:
     void Close() override;
 
 private:
-    FileStream(std::FILE* file, std::string path, bool writable);
+    FileStream(std::FILE* file, std::string path, bool readable, bool writable);
     void EnsureOpen() const;
 
     std::FILE* file_;
     std::string path_;
+    bool readable_;
     bool writable_;
 };
 

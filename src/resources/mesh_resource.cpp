@@ -59,7 +59,7 @@ void MeshResource::Parse(Pack2FileSystem& fileSystem, Ostrel::IO::FileSystem::Vi
     const Platform::ByteArray content = packFile->ReadAllBytes();
     std::unique_ptr<Platform::FileStream> objFile;
     MeshBodyEvents events;
-    events.LevelsBuilt = [&objFile] { objFile = Platform::FileStream::Create("test.obj"); };
+    events.LevelsBuilt = [&objFile] { objFile = Platform::FileStream::CreateSharingReads("test.obj"); };
     events.MaterialName = [&fileSystem](std::uint64_t id) {
         // The file's name without its last extension.
         const std::u16string& name = fileSystem.GetResourceFile(id).Name();

@@ -4,12 +4,20 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "platform/text.h"
 #include "support/expect_throw.h"
 #include "support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <share.h>
+
+#include <cstdio>
+#endif
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -63,6 +71,8 @@ TEST(PathsHoldingNul, AreRefusedNeverCut) {
     const std::string invalid = std::strerror(EINVAL);
     EXPECT_THROW_MSG(Platform::FileStream::Create(temp / ("new" + nul + "x")), Platform::IOException,
                      invalid + " : " + full(temp / ("new" + nul + "x")));
+    EXPECT_THROW_MSG(Platform::FileStream::CreateSharingReads(temp / ("new" + nul + "y")), Platform::IOException,
+                     invalid + " : " + full(temp / ("new" + nul + "y")));
     EXPECT_THROW_MSG(Platform::CreateDirectories(temp / ("made" + nul + "x")), Platform::IOException,
                      invalid + " : " + full(temp / ("made" + nul + "x")));
     EXPECT_FALSE(fs::exists(temp / "new"));
@@ -71,6 +81,24 @@ TEST(PathsHoldingNul, AreRefusedNeverCut) {
     Platform::FileListing listing(directory + nul + "x", ".rmdtoc");
     EXPECT_THROW_MSG(listing.Next(), Platform::DirectoryNotFoundException,
                      "Could not find a part of the path " + full(directory + nul + "x") + ".");
+}
+
+// Both kinds of creation truncate what is there; only the shared one is
+// write-only.
+TEST(FileStream, CreatingTruncatesAndOnlyTheSharedKindIsWriteOnly) {
+    const TempDirectory temp;
+    const std::string path = temp / "file.bin";
+    const std::uint8_t bytes[] = {1, 2, 3};
+    for (const bool shared : {false, true}) {
+        {
+            const auto old = Platform::FileStream::Create(path);
+            old->Write(bytes);
+        }
+        const auto created = shared ? Platform::FileStream::CreateSharingReads(path) : Platform::FileStream::Create(path);
+        EXPECT_EQ(created->Length(), 0) << shared;
+        EXPECT_TRUE(created->CanWrite()) << shared;
+        EXPECT_EQ(created->CanRead(), !shared);
+    }
 }
 
 #ifdef _WIN32
@@ -89,6 +117,28 @@ TEST(FileSharing, ReadersShareReadsAndACreatedFileIsUnshared) {
     EXPECT_THROW(Platform::FileStream::Create(path), Platform::Exception);
     reader->Close();
     EXPECT_NO_THROW(Platform::FileStream::Create(path));
+}
+
+// A file created for writing only lets in a reader that tolerates the writer
+// (as any reader of a file being written must), but no second writer; a
+// file created for reading and writing lets in no one.
+TEST(FileSharing, AFileCreatedSharingReadsAdmitsReadersOnly) {
+    const TempDirectory temp;
+    const auto tolerantReader = [](const std::string& path) {
+        const std::u16string wide = Platform::Text::FromUtf8(path);
+        std::FILE* file = _wfsopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb", _SH_DENYNO);
+        if (file != nullptr) std::fclose(file);
+        return file != nullptr;
+    };
+    const std::string shared = temp / "shared.txt";
+    const auto created = Platform::FileStream::CreateSharingReads(shared);
+    EXPECT_TRUE(tolerantReader(shared));
+    EXPECT_THROW(Platform::FileStream::Create(shared), Platform::Exception);
+    EXPECT_THROW(Platform::FileStream::CreateSharingReads(shared), Platform::Exception);
+
+    const std::string alone = temp / "alone.bin";
+    const auto held = Platform::FileStream::Create(alone);
+    EXPECT_FALSE(tolerantReader(alone));
 }
 #endif
 
