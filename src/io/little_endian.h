@@ -13,10 +13,16 @@ namespace Ostrel::IO {
 
 template <typename T>
     requires std::is_trivially_copyable_v<T>
-T LoadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t at) {
+T LoadLittleEndian(const std::uint8_t* bytes) {
     T value;
-    std::memcpy(&value, bytes.data() + at, sizeof value);
+    std::memcpy(&value, bytes, sizeof value);
     return value;
+}
+
+template <typename T>
+    requires std::is_trivially_copyable_v<T>
+T LoadLittleEndian(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return LoadLittleEndian<T>(bytes.data() + at);
 }
 
 inline std::int32_t LoadInt32(std::span<const std::uint8_t> bytes, std::size_t at) {

@@ -3,6 +3,7 @@
 // order of first use) from the shared vertex buffers.
 #include "resources/part_building.h"
 
+#include "io/little_endian.h"
 #include "io/span_reader.h"
 #include "numerics/conversions.h"
 #include "platform/errors.h"
@@ -10,16 +11,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <limits>
+#include <optional>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
-#include <optional>
-#include <utility>
-#include <limits>
-#include <type_traits>
-#include <unordered_map>
 
 namespace Sorvane::Resources {
 namespace {
@@ -97,11 +97,10 @@ const std::uint8_t* BytesOf(const MeshResourceAttribute& reader, std::int32_t in
            static_cast<std::size_t>(reader.Attribute().Offset);
 }
 
+// N values of T in a row.
 template <typename T, std::size_t N>
 std::array<T, N> Load(const std::uint8_t* bytes) {
-    std::array<T, N> values;
-    std::memcpy(values.data(), bytes, sizeof(values));
-    return values;
+    return Ostrel::IO::LoadLittleEndian<std::array<T, N>>(bytes);
 }
 
 // OctahedralY of every 10-bit value, computed by the same operations.
@@ -294,8 +293,7 @@ private:
     static std::pair<std::int64_t, std::int64_t> IndexRange(const std::uint8_t* indices, std::size_t count) {
         Index low = std::numeric_limits<Index>::max(), high = std::numeric_limits<Index>::min();
         for (std::size_t i = 0; i < count; ++i) {
-            Index index;
-            std::memcpy(&index, indices + i * sizeof(Index), sizeof(Index));
+            const auto index = Ostrel::IO::LoadLittleEndian<Index>(indices + i * sizeof(Index));
             low = std::min(low, index);
             high = std::max(high, index);
         }
@@ -309,8 +307,7 @@ private:
                                      std::uint8_t* emitted) {
         std::int32_t count = 0;
         for (std::size_t t = 0; t < triangles; ++t) {
-            std::array<Index, 3> corner;
-            std::memcpy(corner.data(), indices + t * sizeof(corner), sizeof(corner));
+            const auto corner = Load<Index, 3>(indices + t * 3 * sizeof(Index));
             for (const Index index : corner) {
                 if constexpr (std::is_signed_v<Index>) {
                     if (index < 0) return count;
@@ -437,8 +434,8 @@ private:
         };
         room();
         const auto indexAt = [indexBytes, width](std::size_t at) -> std::int64_t {
-            if (width == 4) return Load<std::int32_t, 1>(indexBytes + 4 * at)[0];
-            return Load<std::uint16_t, 1>(indexBytes + 2 * at)[0];
+            if (width == 4) return Ostrel::IO::LoadLittleEndian<std::int32_t>(indexBytes + 4 * at);
+            return Ostrel::IO::LoadLittleEndian<std::uint16_t>(indexBytes + 2 * at);
         };
         // A corner that is not emitted yet must be decodable, bone slots included.
         const auto fits = [&](std::int64_t index) {
@@ -496,8 +493,8 @@ private:
                      Ostrel::Vector3& normal, Ostrel::Vector2& uv) const {
         const auto p = Load<std::int16_t, 4>(BytesOf(*position_, index));
         const std::uint32_t lane = normal_->Attribute().Type == Type::UInt32
-                                       ? Load<std::uint32_t, 1>(BytesOf(*normal_, index))[0]
-                                       : Load<std::uint16_t, 1>(BytesOf(*normal_, index))[0];
+                                       ? Ostrel::IO::LoadLittleEndian<std::uint32_t>(BytesOf(*normal_, index))
+                                       : Ostrel::IO::LoadLittleEndian<std::uint16_t>(BytesOf(*normal_, index));
         const auto t = Load<std::int16_t, 2>(BytesOf(*uv_, index));
         const Ostrel::Vector3 decoded{static_cast<float>(p[0]) * PositionUnit, static_cast<float>(p[1]) * PositionUnit,
                                       static_cast<float>(p[2]) * PositionUnit};

@@ -2,6 +2,7 @@
 // a fixed order of operations so that every converted vertex is bit-exact.
 #include "resources/vertex_decoding.h"
 
+#include "io/little_endian.h"
 #include "numerics/conversions.h"
 #include "platform/errors.h"
 
@@ -25,9 +26,7 @@ constexpr std::array<std::size_t, 4> BgraOrder = {2, 1, 0, 3};
 template <typename T>
 void LoadComponents(const std::uint8_t* bytes, std::size_t count, std::array<double, 4>& components) {
     for (std::size_t c = 0; c < count; ++c) {
-        T value;
-        std::memcpy(&value, bytes + c * sizeof(T), sizeof(T));
-        components[c] = static_cast<double>(value);
+        components[c] = static_cast<double>(Ostrel::IO::LoadLittleEndian<T>(bytes + c * sizeof(T)));
     }
 }
 

@@ -3,6 +3,7 @@
 // per vertex need no per-vertex allocation and writers take the array whole.
 #pragma once
 
+#include "numerics/conversions.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ public:
         const auto count = static_cast<std::size_t>(std::max(Count(), 0));
         T* values = elements_.Data();
         for (std::size_t i = 0; i < count; ++i) values[i] = transform(values[i]);
-        version_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(version_) + static_cast<std::uint32_t>(count));
+        version_ = Ostrel::Numerics::WrapAdd(version_, static_cast<std::int32_t>(count));
     }
 
     // VertexCount x Dimension: the elements enumeration, CopyTo and writers take.
@@ -218,7 +219,7 @@ public:
         CheckIndex(index);
         elements_.Write(static_cast<std::size_t>(index), value);
         // A 32-bit counter that wraps; signed overflow would be undefined.
-        version_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(version_) + 1u);
+        version_ = Ostrel::Numerics::WrapAdd(version_, 1);
     }
 
     // Copies the Count flat elements into destination from index on.
