@@ -42,10 +42,8 @@ Platform::Bytes ReadAll(const std::string& path) {
 Platform::Bytes Prefixed(const Platform::Bytes& first, const Platform::Bytes& second) {
     Platform::Bytes bytes;
     LittleEndian::Append(bytes, static_cast<std::uint32_t>(first.size()));
-    const std::size_t at = bytes.size();
-    bytes.resize(at + first.size() + second.size());
-    std::copy(first.begin(), first.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    std::copy(second.begin(), second.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + first.size()));
+    LittleEndian::AppendBytes(bytes, first);
+    LittleEndian::AppendBytes(bytes, second);
     return bytes;
 }
 

@@ -17,7 +17,7 @@ build=$(cd "$build" && pwd)
 prefix="$build/deps"
 
 bash scripts/install-deps.sh
-packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 dpkg-dev googletest cmake ninja-build)
+packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -54,7 +54,6 @@ if [ ! -f "$prefix/lib/liblz4.a" ]; then
   [ -n "$source_dir" ] || { echo "the lz4 source package did not unpack" >&2; exit 1; }
   mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
   "$cc" -O2 -c "$source_dir/lib/lz4.c" -o "$build/deps-src/lz4.o"
-  rm -f "$prefix/lib/liblz4.a"
   "$ar" rcs "$prefix/lib/liblz4.a" "$build/deps-src/lz4.o"
   cp "$source_dir/lib/lz4.h" "$prefix/include/"
   version=$(sed -n 's/^lz4 (\([^-)]*\).*/\1/p' "$source_dir/debian/changelog" | head -1)

@@ -9,6 +9,7 @@
 #include "support/cast_reader.h"
 #include "support/mesh_body_builder.h"
 #include "support/resource_builder.h"
+#include "support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,6 @@ std::wstring QuoteArgument(const std::wstring& argument) {
 }
 
 std::wstring Wide(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring(); }
-
-int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
-#else
-int ProcessId() { return static_cast<int>(getpid()); }
 #endif
 
 struct RunResult {
@@ -92,13 +89,9 @@ std::vector<std::string> FilesBelow(const fs::path& root) {
 class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / ("sorvane-cli-" + std::string(info->name()) + "-" + std::to_string(ProcessId()));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "in");
         fs::create_directories(root_ / "work");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::string In() const { return (root_ / "in").string(); }
     fs::path Work() const { return root_ / "work"; }
@@ -175,7 +168,8 @@ protected:
     }
 #endif
 
-    fs::path root_;
+    const TempDirectory temp_;
+    const fs::path root_{temp_.Path()};
 };
 
 // Console lines as the tool writes them: paths, written here with '/', with

@@ -23,7 +23,6 @@ using namespace Expected;
 // two levels with attributes in both buffers.
 MeshBodySpec FullSpec() {
     MeshBodySpec spec;
-    spec.nameGroups = {{"alpha", ""}, {}, {"b"}};
     spec.nameGroups = {{"first", ""}, {"x"}};
     spec.skippedBlocks = {{.n = 3, .m = 2}, {.n = 70, .m = 0}};
     spec.boneTables = {{4, 5, 6}, {}};
@@ -214,8 +213,7 @@ TEST(MeshBodyReader, RejectsSkipsOutsideTheInMemoryStream) {
                   {"extra block length",
                    [](auto& at) { return at.extraBlock; },
                    0x7FFFFFFF,
-                   {"System.ArgumentOutOfRangeException",
-                    "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')"},
+                   PositionTooLarge,
                    true},
               });
 }
@@ -253,8 +251,7 @@ TEST(MeshBodyReader, RejectsBadPartRecords) {
 
     Platform::Bytes typed = built.body;
     typed[built.offsets.parts[1] + MeshBodyFormat::PartHeadBytes + MeshBodyFormat::DescriptorByte::Type] = 17;
-    EXPECT_EQ(error(typed, LayoutsOf(built)),
-              (Thrown{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."}));
+    EXPECT_EQ(error(typed, LayoutsOf(built)), ArrayIndex);
     typed[built.offsets.parts[1] + MeshBodyFormat::PartHeadBytes + MeshBodyFormat::DescriptorByte::Type] = 16;
     EXPECT_EQ(error(typed, LayoutsOf(built)), Thrown{});
 

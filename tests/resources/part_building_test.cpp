@@ -264,8 +264,6 @@ std::vector<MeshAttributeSpec> UnskinnedView() {
 }
 
 TEST(ModelBuilding, RejectsPartsItCannotBuild) {
-    const Thrown& listIndex = Expected::ListIndex;
-    const Thrown& arrayIndex = Expected::ArrayIndex;
     struct Case {
         std::string name;
         std::function<void(MeshBodySpec&, MeshPartSpec&)> change;
@@ -276,18 +274,18 @@ TEST(ModelBuilding, RejectsPartsItCannotBuild) {
          [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[2].usage = AttributeUsage{9}; },
          {"System.InvalidOperationException", "Sequence contains no matching element"}},
         {"material index outside the materials", [](MeshBodySpec&, MeshPartSpec& p) { p.materialIndex = 1; },
-         listIndex},
-        {"negative material index", [](MeshBodySpec&, MeshPartSpec& p) { p.materialIndex = -1; }, listIndex},
-        {"index at the vertex count", [](MeshBodySpec&, MeshPartSpec& p) { p.vertexCount = 2; }, arrayIndex},
+         Expected::ListIndex},
+        {"negative material index", [](MeshBodySpec&, MeshPartSpec& p) { p.materialIndex = -1; }, Expected::ListIndex},
+        {"index at the vertex count", [](MeshBodySpec&, MeshPartSpec& p) { p.vertexCount = 2; }, Expected::ArrayIndex},
         {"negative index",
          [](MeshBodySpec&, MeshPartSpec& p) {
              p.indexSize = 4;
              p.triangles[0][1] = -1;
          },
-         arrayIndex},
+         Expected::ArrayIndex},
         {"negative vertex count",
          [](MeshBodySpec&, MeshPartSpec& p) { p.vertexCount = -1; },
-         {"System.OverflowException", "Arithmetic operation resulted in an overflow."}},
+         Expected::Overflow},
         {"too few indices",
          [](MeshBodySpec&, MeshPartSpec& p) { p.faceCount = 2; },
          {"System.ArgumentOutOfRangeException",
@@ -303,15 +301,15 @@ TEST(ModelBuilding, RejectsPartsItCannotBuild) {
              s.boneTables.clear();
              p.attributes = StandardLayout(true);
          },
-         listIndex},
+         Expected::ListIndex},
         {"weights without bone slots",
-         [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[4].usage = AttributeUsage::BoneWeights; }, listIndex},
+         [](MeshBodySpec&, MeshPartSpec& p) { (*p.attributes)[4].usage = AttributeUsage::BoneWeights; }, Expected::ListIndex},
         {"bone slot outside the table",
          [](MeshBodySpec& s, MeshPartSpec& p) {
              s.boneTables = {{0, 1, 2}};  // the vertices name slot 3
              p.attributes = StandardLayout(true);
          },
-         listIndex},
+         Expected::ListIndex},
     };
     for (const Case& c : cases) {
         MeshBodySpec spec;
@@ -426,7 +424,6 @@ TEST(ModelBuilding, VerticesBuiltInRunsMatchThoseBuiltOneByOne) {
 // A part that fails after hundreds of vertices were built in runs fails with
 // the error it fails with when built vertex by vertex.
 TEST(ModelBuilding, RejectsAFaultLateInAPartAsWhenBuiltOneByOne) {
-    const Thrown& listIndex = Expected::ListIndex;
     struct Case {
         std::string name;
         std::function<void(MeshBodySpec&)> change;
@@ -439,7 +436,7 @@ TEST(ModelBuilding, RejectsAFaultLateInAPartAsWhenBuiltOneByOne) {
              s.parts[0].triangles[400] = {late, 699, late};
              s.vertices[699].values[5][2] = 40;
          },
-         listIndex},
+         Expected::ListIndex},
         {"vertex past the end of its buffer",
          [](MeshBodySpec& s) { s.parts[1].triangles[450][2] = 720; },
          {"System.ArgumentOutOfRangeException", "Specified argument was out of the range of valid values."}},
