@@ -14,9 +14,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace Sorvane {
 

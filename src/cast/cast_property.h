@@ -9,7 +9,6 @@
 
 #include <concepts>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
 #include <ranges>
 #include <span>
@@ -151,12 +150,6 @@ public:
     std::size_t Stride() const noexcept { return stride_; }
     // The elements lie back to back, so their bytes are the written bytes.
     bool Contiguous() const noexcept { return stride_ == sizeof(T); }
-    // Element index; index must be below Count.
-    T operator[](std::size_t index) const noexcept {
-        T value;
-        std::memcpy(&value, data_ + index * stride_, sizeof(T));
-        return value;
-    }
 
 private:
     const std::byte* data_;

@@ -65,19 +65,14 @@ void WriteBorrowed(Platform::BinaryWriter& writer, const CastBorrowedArrayProper
     }
 }
 
+// An owned array is written as a borrowed view of its values.
 template <CastElement T>
 void WriteValues(Platform::BinaryWriter& writer, const CastProperty& property) {
-    const auto* array = dynamic_cast<const CastArrayProperty<T>*>(&property);
-    if (!array) {
-        const auto* borrowed = dynamic_cast<const CastBorrowedArrayProperty<T>*>(&property);
-        if (!borrowed) throw Platform::InvalidCastException();
-        return WriteBorrowed(writer, *borrowed);
-    }
-    const std::uint64_t bytes = std::uint64_t{array->Values.size()} * sizeof(T);
-    CheckValueBytes(bytes);
-    // An empty vector may have no storage at all; memcpy must not see its null data().
-    if (bytes == 0) return;
-    writer.WriteBytes(std::span(reinterpret_cast<const std::uint8_t*>(array->Values.data()), bytes));
+    if (const auto* array = dynamic_cast<const CastArrayProperty<T>*>(&property))
+        return WriteBorrowed(writer, CastBorrowedArrayProperty<T>(std::span<const T>(array->Values)));
+    const auto* borrowed = dynamic_cast<const CastBorrowedArrayProperty<T>*>(&property);
+    if (!borrowed) throw Platform::InvalidCastException();
+    WriteBorrowed(writer, *borrowed);
 }
 
 // sizes holds the subtree's node sizes in visiting order; next is the cursor.

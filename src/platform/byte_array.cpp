@@ -43,29 +43,26 @@ void Unmap(std::uint8_t* memory, [[maybe_unused]] std::size_t size) {
 
 }  // namespace
 
-ByteArray::ByteArray(std::size_t size) : size_(size) {
+ByteArray::ByteArray(std::size_t size, bool clear) : size_(size) {
     if (size == 0) return;
     mapped_ = size >= MappedFrom;
-    data_ = mapped_ ? Map(size) : static_cast<std::uint8_t*>(std::calloc(size, 1));
+    zeroed_ = mapped_ || clear;
+    if (mapped_) {
+        data_ = Map(size);
+    } else {
+        data_ = static_cast<std::uint8_t*>(clear ? std::calloc(size, 1) : std::malloc(size));
+    }
     if (data_ == nullptr) throw std::bad_alloc();
 }
 
-ByteArray ByteArray::ForOverwrite(std::size_t size) {
-    ByteArray array;
-    if (size == 0) return array;
-    array.size_ = size;
-    array.mapped_ = size >= MappedFrom;
-    array.zeroed_ = array.mapped_;
-    array.data_ = array.mapped_ ? Map(size) : static_cast<std::uint8_t*>(std::malloc(size));
-    if (array.data_ == nullptr) {
-        array.size_ = 0;
-        throw std::bad_alloc();
-    }
-    return array;
-}
+ByteArray::ByteArray(std::size_t size) : ByteArray(size, true) {}
 
-ByteArray::ByteArray(std::span<const std::uint8_t> bytes) : ByteArray(bytes.size()) {
+ByteArray ByteArray::ForOverwrite(std::size_t size) { return ByteArray(size, false); }
+
+// Every byte is written, so none needs clearing first.
+ByteArray::ByteArray(std::span<const std::uint8_t> bytes) : ByteArray(bytes.size(), false) {
     if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+    zeroed_ = true;
 }
 
 ByteArray::~ByteArray() { Release(); }

@@ -50,6 +50,8 @@ public:
     friend bool operator==(const ByteArray& array, std::span<const std::uint8_t> bytes) noexcept;
 
 private:
+    // `size` bytes, cleared when asked (or when mapped, which clears them anyway).
+    ByteArray(std::size_t size, bool clear);
     void Release() noexcept;
 
     std::uint8_t* data_ = nullptr;

@@ -65,10 +65,9 @@ void AddMesh(Druvo::Nodes::ModelNode& modelNode, const Mesh& mesh) {
     // The tree borrows the stores' arrays: the scene outlives the write, and
     // copying every vertex into the tree first would double the bytes moved.
     // Only a store's first Count elements are meaningful.
-    const auto wholeStore = [](const auto& store) { return store.Values(); };
-    meshNode.BorrowArray<Vector3>(u"vp", wholeStore(mesh.Positions));
-    meshNode.BorrowArray<Vector3>(u"vn", wholeStore(mesh.Normals));
-    meshNode.BorrowArray<Vector3>(u"vt", wholeStore(mesh.Tangents));
+    meshNode.BorrowArray<Vector3>(u"vp", mesh.Positions.Values());
+    meshNode.BorrowArray<Vector3>(u"vn", mesh.Normals.Values());
+    meshNode.BorrowArray<Vector3>(u"vt", mesh.Tangents.Values());
 
     // Layer l of vertex v sits at v x Dimension + l: one property per layer,
     // each a column of the store.
@@ -87,20 +86,20 @@ void AddMesh(Druvo::Nodes::ModelNode& modelNode, const Mesh& mesh) {
     // of every pair. A bone index goes out as the same 32 bits, unsigned.
     const auto& influences = mesh.Influences;
     meshNode.AddValue(u"mi", static_cast<std::uint32_t>(influences.Dimension()));
-    const std::span<const std::byte> slots = std::as_bytes(wholeStore(influences));
+    const std::span<const std::byte> slots = std::as_bytes(influences.Values());
     const std::size_t slotCount = slots.size() / sizeof(BoneInfluence);
-    const std::byte* slotData = slotCount == 0 ? nullptr : slots.data();
-    meshNode.BorrowArray<std::uint32_t>(u"wb", slotCount == 0 ? nullptr : slotData + offsetof(BoneInfluence, Bone),
+    // No offset may be added to the null data of an empty store.
+    meshNode.BorrowArray<std::uint32_t>(u"wb", slotCount == 0 ? nullptr : slots.data() + offsetof(BoneInfluence, Bone),
                                         slotCount, sizeof(BoneInfluence));
-    meshNode.BorrowArray<float>(u"wv", slotCount == 0 ? nullptr : slotData + offsetof(BoneInfluence, Weight),
+    meshNode.BorrowArray<float>(u"wv", slotCount == 0 ? nullptr : slots.data() + offsetof(BoneInfluence, Weight),
                                 slotCount, sizeof(BoneInfluence));
 
     // A face is its three corner indices back to back: exactly the "f" layout.
     static_assert(sizeof(Face) == 3 * sizeof(std::uint32_t) && offsetof(Face, A) == 0 &&
                   offsetof(Face, B) == sizeof(std::uint32_t) && offsetof(Face, C) == 2 * sizeof(std::uint32_t));
-    const std::span<const std::byte> faces = std::as_bytes(wholeStore(mesh.Faces));
-    meshNode.BorrowArray<std::uint32_t>(u"f", faces.empty() ? nullptr : faces.data(),
-                                        faces.size() / sizeof(std::uint32_t), sizeof(std::uint32_t));
+    const std::span<const std::byte> faces = std::as_bytes(mesh.Faces.Values());
+    meshNode.BorrowArray<std::uint32_t>(u"f", faces.data(), faces.size() / sizeof(std::uint32_t),
+                                        sizeof(std::uint32_t));
 
     // The link to the material node is the hash of the first material's name;
     // a null first material has no name and fails as a missing one does.

@@ -5,7 +5,6 @@
 #include "numerics/conversions.h"
 #include "platform/binary_io.h"
 #include "platform/errors.h"
-#include "platform/text.h"
 #include "scene/scene.h"
 
 #include <algorithm>
