@@ -7,6 +7,7 @@
 #include "platform/stream.h"
 #include "platform/text.h"
 #include "support/expect_throw.h"
+#include "support/standard_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,9 @@
 
 namespace Sorvane::Testing {
 
-inline const std::string OutOfRange = "Specified argument was out of the range of valid values.";
-inline const std::string OutOfRangeLength = OutOfRange + " (Parameter 'length')";
-inline const std::string ListIndexOutOfRange =
-    "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')";
+inline const std::string OutOfRange = Expected::OutOfRange.message;
+inline const std::string OutOfRangeLength = Expected::OutOfRangeLength.message;
+inline const std::string ListIndexOutOfRange = Expected::ListIndex.message;
 
 inline Thrown ArgumentOutOfRange(std::string message = OutOfRange) {
     return {"System.ArgumentOutOfRangeException", std::move(message)};

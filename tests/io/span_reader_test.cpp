@@ -4,6 +4,8 @@
 #include "io_test_helpers.h"
 #include "numerics/vectors.h"
 
+#include "support/standard_errors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,8 +19,8 @@ using Ostrel::IO::SpanReader;
 namespace {
 
 const std::vector<std::uint8_t> Eight = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
-const std::string OutOfRange = "Specified argument was out of the range of valid values.";
-const std::string TooShort = OutOfRange + " (Parameter 'length')";
+const std::string OutOfRange = Sorvane::Testing::Expected::OutOfRange.message;
+const std::string TooShort = Sorvane::Testing::Expected::OutOfRangeLength.message;
 
 }  // namespace
 

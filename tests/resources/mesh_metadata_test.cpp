@@ -6,6 +6,8 @@
 #include "support/expect_throw.h"
 #include "support/resource_builder.h"
 
+#include "support/standard_errors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,8 +22,7 @@ using Sorvane::Metadatas::MeshFileLayout;
 using Sorvane::Metadatas::MeshMetadata;
 using namespace Sorvane::Testing;
 
-const Thrown OutOfRangeLength{"System.ArgumentOutOfRangeException",
-                              "Specified argument was out of the range of valid values. (Parameter 'length')"};
+const Thrown& OutOfRangeLength = Expected::OutOfRangeLength;
 const Thrown SeekPastEnd{"System.IO.EndOfStreamException", "Attempted to seek past the end of the buffer."};
 const Thrown SeekBeforeStart{"System.IO.IOException", "Attempted to seek before the start of the buffer."};
 

@@ -6,6 +6,8 @@
 #include "support/expect_throw.h"
 #include "support/resource_builder.h"
 
+#include "support/standard_errors.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -39,8 +41,8 @@ std::array<double, 4> Current(const MeshResourceAttribute& a) {
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
-const std::string OutOfRange = "Specified argument was out of the range of valid values.";
-const std::string OutOfRangeLength = OutOfRange + " (Parameter 'length')";
+const std::string OutOfRange = Expected::OutOfRange.message;
+const std::string OutOfRangeLength = Expected::OutOfRangeLength.message;
 
 TEST(AttributeSizes, MatchTheVertexLayoutTable) {
     const std::array<int, 17> bytes = {4, 8, 12, 16, 4, 4, 4, 4, 8, 4, 8, 16, 8, 8, 1, 4, 2};

@@ -16,6 +16,11 @@ inline const Thrown EndOfStream{"System.IO.EndOfStreamException", "Unable to rea
 inline const Thrown ShortRead{"System.IO.IOException", "I/O error occurred."};
 inline const Thrown InvalidData{"System.IO.InvalidDataException", "Found invalid data while decoding."};
 inline const Thrown Overflow{"System.OverflowException", "Arithmetic operation resulted in an overflow."};
+inline const Thrown OutOfRange{"System.ArgumentOutOfRangeException",
+                               "Specified argument was out of the range of valid values."};
+// A byte view read past its end.
+inline const Thrown OutOfRangeLength{"System.ArgumentOutOfRangeException",
+                                     "Specified argument was out of the range of valid values. (Parameter 'length')"};
 inline const Thrown ArrayIndex{"System.IndexOutOfRangeException", "Index was outside the bounds of the array."};
 inline const Thrown ListIndex{"System.ArgumentOutOfRangeException",
                               "Index was out of range. Must be non-negative and less than the size of the collection. "
