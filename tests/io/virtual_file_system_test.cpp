@@ -4,6 +4,7 @@
 #include "io_test_helpers.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/memory_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ using namespace Ostrel::IO::FileSystem;
 
 namespace {
 
-class MemoryFile final : public VirtualFile {
-public:
-    explicit MemoryFile(std::u16string name, Platform::Bytes content = {})
-        : VirtualFile(std::move(name), static_cast<std::int64_t>(content.size())), content_(std::move(content)) {}
-    Platform::ByteArray ReadAllBytes() override { return Platform::ByteArray(content_); }
-
-private:
-    Platform::Bytes content_;
-};
+using Sorvane::Testing::MemoryFile;
 
 std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
     std::u16string path;

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "resources/mesh_resource.h"
 #include "resources/part_building.h"
+#include "support/memory_file.h"
 #include "support/standard_errors.h"
 
 #include <gtest/gtest.h>
@@ -460,12 +461,6 @@ TEST(ModelBuilding, RejectsAFaultLateInAPartAsWhenBuiltOneByOne) {
     }
 }
 
-class DetachedFile final : public Ostrel::IO::FileSystem::VirtualFile {
-public:
-    explicit DetachedFile(std::u16string name) : VirtualFile(std::move(name), 0) {}
-    Platform::ByteArray ReadAllBytes() override { return {}; }
-};
-
 TEST(ModelBuilding, OutputDirectoryIsTheVirtualDirectoryBelowTheWorkingDirectory) {
     using Ostrel::IO::FileSystem::VirtualDirectory;
     const auto outputOf = [](std::vector<std::u16string> directories) {
@@ -474,7 +469,7 @@ TEST(ModelBuilding, OutputDirectoryIsTheVirtualDirectoryBelowTheWorkingDirectory
             chain.push_back(std::make_unique<VirtualDirectory>(name));
             if (chain.size() > 1) chain.back()->MoveTo(chain[chain.size() - 2].get());
         }
-        DetachedFile file(u"x.binfbx");
+        MemoryFile file(u"x.binfbx");
         if (!chain.empty()) file.MoveTo(chain.back().get());
         std::string result;
         const Thrown error = ThrownBy([&] { result = Resources::OutputDirectoryFor(file); });

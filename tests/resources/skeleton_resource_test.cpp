@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "support/expect_throw.h"
+#include "support/memory_file.h"
 #include "support/standard_errors.h"
 #include "support/resource_builder.h"
 
@@ -22,16 +23,6 @@ using Platform::Bytes;
 using Sorvane::Resources::SkeletonResource;
 using namespace Sorvane::Testing;
 namespace LE = Sorvane::Testing::LittleEndian;
-
-class InMemoryFile final : public Ostrel::IO::FileSystem::VirtualFile {
-public:
-    InMemoryFile(std::u16string name, Bytes bytes)
-        : VirtualFile(std::move(name), static_cast<std::int64_t>(bytes.size())), bytes_(std::move(bytes)) {}
-    Platform::ByteArray ReadAllBytes() override { return Platform::ByteArray(bytes_); }
-
-private:
-    Bytes bytes_;
-};
 
 // Names, parents and rest poses of the bones, as text to compare.
 std::string Describe(const Skeleton& skeleton) {
@@ -52,7 +43,7 @@ std::string Describe(const Skeleton& skeleton) {
 // Parses the bytes as a file's content; the content the caller has read
 // already must give the same skeleton, or the same error.
 std::unique_ptr<Skeleton> Parse(Bytes bytes) {
-    InMemoryFile file(u"hero.skeleton", bytes);
+    MemoryFile file(u"hero.skeleton", bytes);
     std::unique_ptr<Skeleton> fromContent;
     const Thrown contentError = ThrownBy([&] { fromContent = SkeletonResource().Parse(nullptr, file, u"", bytes); });
     std::unique_ptr<Skeleton> fromFile;
