@@ -4,6 +4,7 @@
 
 #include "archive/pack2_file_system.h"
 #include "io/virtual_file_system.h"
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/text.h"

@@ -2,10 +2,10 @@
 // error that escapes Main is reported on standard error with status 1.
 #include "Sorvane.CLI/Program.h"
 
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/text.h"
 
 #include <exception>
 #include <new>
@@ -33,10 +33,11 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 #ifdef _WIN32
-// The arguments as the system holds them (UTF-16), passed on as UTF-8.
+// The arguments as the system holds them (UTF-16), passed on as paths are
+// held: UTF-8, any unpaired surrogate kept, so that every directory can be named.
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(Platform::Text::ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    for (int i = 1; i < argc; ++i) args.push_back(Platform::Path::FromSystem(reinterpret_cast<const char16_t*>(argv[i])));
     return Run(args);
 }
 #else

@@ -168,7 +168,7 @@ void DecodeTables(Pack2Toc& toc, const TocTables& tables, const std::string& toc
             DecodeBodyName(tables.body, tables.stringOffset, LoadInt32(entry, ReferenceField::NameOffset),
                            LoadInt32(entry, ReferenceField::NameLength));
         // An absolute reference name names that file; any other lies beside the table.
-        toc.References().emplace_back(Platform::Path::Combine(tocDirectory, Platform::Text::ToUtf8(name)));
+        toc.References().emplace_back(Platform::Path::Combine(tocDirectory, Platform::Path::FromText(name)));
     }
 
     const std::size_t classCount = RecordCount(tables.classes, ClassRecordSize);
@@ -290,7 +290,7 @@ Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
     const TocHeader header = TocHeader::Read(headerBlock);
 
     topDirectories_.push_back(std::make_unique<VirtualDirectory>(
-        Platform::Text::FromUtf8(Platform::Path::GetFileNameWithoutExtension(path))));
+        Platform::Path::ToText(Platform::Path::GetFileNameWithoutExtension(path))));
     VirtualDirectory& top = *topDirectories_.back();
     top.MoveTo(&Root());
 

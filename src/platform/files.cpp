@@ -1,19 +1,18 @@
-#include "files.h"
+#include "platform/files.h"
 
-#include "errors.h"
-#include "text.h"
+#include "platform/errors.h"
+#include "platform/system_paths.h"
+#include "platform/text.h"
+#include "platform/windows_paths.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #endif
 
@@ -22,32 +21,67 @@ namespace Platform {
 namespace fs = std::filesystem;
 
 namespace {
-// Paths are UTF-8 text everywhere in the program; the system's own path type
-// may be wide (Windows), so convert through char8_t explicitly.
-fs::path ToSystemPath(const std::string& path) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
 
-std::string FromSystemPath(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
-std::string FullPathOf(const std::string& path) {
-    std::error_code error;
-    // The system would cut the path at the NUL; the message names it whole.
-    if (HoldsNul(path)) {
-        if (Path::IsRooted(path)) return path;
-        const fs::path current = fs::current_path(error);
-        return error ? path : Path::Join(FromSystemPath(current), path);
+#ifdef _WIN32
+// The system's own full path: absolute, "/" turned into "\", "." and ".."
+// resolved, and each name as the system would take it in an ordinary path
+// (a device name as the device, trailing dots and spaces dropped where it
+// drops them). Empty when the system cannot form one.
+std::u16string SystemFullPath(std::string_view path) {
+    const std::u16string units = Text::FromWtf8(path);
+    const auto* text = reinterpret_cast<const wchar_t*>(units.c_str());
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = GetFullPathNameW(text, static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = GetFullPathNameW(text, static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length >= full.size()) return {};
     }
-    const fs::path absolute = fs::absolute(ToSystemPath(path), error);
-    return error ? path : FromSystemPath(absolute);
+    return std::u16string(full.begin(), full.begin() + length);
 }
+
+bool IsDirectoryAt(const std::wstring& systemPath) {
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The C runtime's error number for a system error, so that every failure
+// reads as the runtime's own do.
+int ErrorNumberOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            return EEXIST;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_DIRECTORY:
+            return ENOTDIR;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            return EINVAL;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
+}
+#endif
+
 }  // namespace
 
 void ThrowFileError(int errorNumber, const std::string& path) {
-    const std::string full = FullPathOf(path);
+    const std::string full = Path::GetFullPath(path);
     switch (errorNumber) {
         case ENOENT: {
             const std::string parent = Path::GetDirectoryName(full);
@@ -69,39 +103,70 @@ void ThrowFileError(int errorNumber, const std::string& path) {
 
 bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
-bool IsDirectory(const std::string& path) {
-    if (HoldsNul(path)) return false;
-    std::error_code error;
-    return fs::is_directory(ToSystemPath(path), error);
-}
-
-namespace {
-// Whether the system would refuse the path for its length alone. Checked
-// before anything is created: creating directories on a path of 100,000
-// levels would otherwise examine every parent before the system says no.
 bool IsTooLongForSystem(const std::string& path) {
 #ifdef _WIN32
-    // Relative paths reach the system as full paths; with long paths
-    // enabled it takes up to 32,767 UTF-16 units.
-    constexpr std::size_t MaxPathUnits = 32767;
-    if (path.size() >= MaxPathUnits * 3) return true;  // no UTF-8 text that long fits
-    std::error_code error;
-    const fs::path full = fs::absolute(ToSystemPath(path), error);
-    return !error && full.native().size() >= MaxPathUnits;
+    return ExtendedPath(path).size() >= WindowsPath::MaxPathUnits;
 #else
     // The kernel takes a path of fewer than PATH_MAX bytes, as given.
     return path.size() >= PATH_MAX;
 #endif
 }
-}  // namespace
+
+#ifdef _WIN32
+std::wstring ExtendedPath(const std::string& path) {
+    const std::u16string full = SystemFullPath(path);
+    // A path the system makes no full path of goes as it is, to fail in the system's own words.
+    const std::u16string form = full.empty() ? Text::FromWtf8(path) : WindowsPath::ToExtendedLength(full);
+    return std::wstring(form.begin(), form.end());
+}
+#endif
+
+bool IsDirectory(const std::string& path) {
+    if (HoldsNul(path)) return false;
+#ifdef _WIN32
+    return !IsTooLongForSystem(path) && IsDirectoryAt(ExtendedPath(path));
+#else
+    std::error_code error;
+    return fs::is_directory(path, error);
+#endif
+}
 
 void CreateDirectories(const std::string& path) {
     if (HoldsNul(path)) ThrowFileError(EINVAL, path);
     if (IsTooLongForSystem(path)) ThrowFileError(ENAMETOOLONG, path);
+#ifdef _WIN32
+    const std::wstring target = ExtendedPath(path);
+    if (IsDirectoryAt(target)) return;
+    // Below the root ("\\?\C:\" or "\\?\UNC\server\share\"), the parts from
+    // the deepest one that exists down are created in turn.
+    std::size_t rootEnd = 4;
+    if (target.starts_with(L"\\\\?\\UNC\\")) {
+        rootEnd = target.find(L'\\', target.find(L'\\', 8) + 1);
+        rootEnd = rootEnd == std::wstring::npos ? target.size() : rootEnd + 1;
+    } else if (target.size() >= 7 && target[5] == L':') {
+        rootEnd = 7;
+    }
+    std::vector<std::size_t> missing;
+    std::size_t end = target.size();
+    while (end > rootEnd && GetFileAttributesW(target.substr(0, end).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        missing.push_back(end);
+        end = target.rfind(L'\\', end - 1);
+        if (end == std::wstring::npos) break;
+    }
+    for (auto part = missing.rbegin(); part != missing.rend(); ++part) {
+        const std::wstring directory = target.substr(0, *part);
+        if (!CreateDirectoryW(directory.c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS || !IsDirectoryAt(directory)) ThrowFileError(ErrorNumberOf(error), path);
+        }
+    }
+    if (!IsDirectoryAt(target)) ThrowFileError(EEXIST, path);
+#else
     std::error_code error;
-    fs::create_directories(ToSystemPath(path), error);
+    fs::create_directories(path, error);
     if (error) ThrowFileError(error.value(), path);
     if (!IsDirectory(path)) ThrowFileError(EEXIST, path);
+#endif
 }
 
 namespace Path {
@@ -158,36 +223,159 @@ std::string GetFileNameWithoutExtension(std::string_view path) {
     return name;
 }
 
+std::string GetFullPath(std::string_view path) {
+    if (HoldsNul(path)) {
+        // The system would read such a path only up to the NUL; it stays whole here.
+        return IsRooted(path) ? std::string(path) : Join(GetFullPath("."), path);
+    }
+#ifdef _WIN32
+    const std::u16string full = SystemFullPath(path);
+    return full.empty() ? std::string(path) : Text::ToWtf8(full);
+#else
+    std::string full(path);
+    if (!IsRooted(path)) {
+        std::error_code error;
+        const fs::path current = fs::current_path(error);
+        if (error) return full;
+        full = Join(current.native(), path);
+    }
+    // Lexical, as the system's own full path on Windows: ".." takes away the
+    // part before it even where that part is a link.
+    std::string normal = fs::path(full).lexically_normal().native();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+#endif
+}
+
+SystemString ToSystem(std::string_view path) {
+#ifdef _WIN32
+    return Text::FromWtf8(path);
+#else
+    return std::string(path);
+#endif
+}
+
+std::string FromSystem(std::basic_string_view<SystemString::value_type> name) {
+#ifdef _WIN32
+    return Text::ToWtf8(name);
+#else
+    return std::string(name);
+#endif
+}
+
+std::u16string ToText(std::string_view path) {
+#ifdef _WIN32
+    return Text::FromWtf8(path);
+#else
+    return Text::FromUtf8(path);
+#endif
+}
+
+std::string FromText(std::u16string_view text) {
+#ifdef _WIN32
+    return Text::ToWtf8(text);
+#else
+    return Text::ToUtf8(text);
+#endif
+}
+
 }  // namespace Path
 
-FileListing::FileListing(std::string root, std::string suffix) : suffix_(std::move(suffix)), root_(std::move(root)) {}
+namespace {
 
-void FileListing::ReadDirectory(const std::string& directory) {
+[[noreturn]] void ThrowDirectoryNotFound(const std::string& directory) {
+    throw DirectoryNotFoundException("Could not find a part of the path '" + Path::GetFullPath(directory) + "'.");
+}
+
+#ifdef _WIN32
+// Whether a link that is not a directory leads to a file: opening follows it.
+bool LeadsToAFile(const std::wstring& systemPath) {
+    const HANDLE handle = CreateFileW(systemPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool file = GetFileInformationByHandle(handle, &information) &&
+                      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(handle);
+    return file;
+}
+#endif
+
+}  // namespace
+
+std::vector<DirectoryEntry> ReadDirectory(const std::string& given) {
+    const std::string directory = given.empty() ? std::string(".") : given;
+    if (!IsDirectory(directory)) ThrowDirectoryNotFound(directory);
+    std::vector<DirectoryEntry> entries;
+#ifdef _WIN32
+    const std::wstring system = ExtendedPath(directory);
+    const std::wstring pattern = system + (system.ends_with(L'\\') ? L"*" : L"\\*");
+    WIN32_FIND_DATAW found;
+    const HANDLE find =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return entries;  // nothing in it, not even "." (a drive's root)
+        ThrowFileError(ErrorNumberOf(error), directory);
+    }
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { FindClose(handle); }
+    } closer{find};
+    do {
+        const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+        if (name == u"." || name == u"..") continue;
+        const DWORD attributes = found.dwFileAttributes;
+        const bool isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            // Symbolic links to directories and junctions could lead back up
+            // the tree; a link to a file counts as that file.
+            if (isDirectory || !LeadsToAFile(system + L'\\' + std::wstring(name.begin(), name.end()))) continue;
+        }
+        entries.push_back({name, isDirectory});
+    } while (FindNextFileW(find, &found));
+    if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowFileError(ErrorNumberOf(error), directory);
+#else
     std::error_code error;
-    fs::directory_iterator it(ToSystemPath(directory.empty() ? std::string(".") : directory), error);
+    fs::directory_iterator it(directory, error);
     if (error) ThrowFileError(error.value(), directory);
-    struct Entry {
-        std::u16string key;
-        std::string name;
-        bool isDirectory;
-    };
-    std::vector<Entry> entries;
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) ThrowFileError(error.value(), directory);
-        const std::string name = FromSystemPath(it->path().filename());
         // Links are followed to see whether they name a file, never descended
         // into: a link to a directory could lead back up the tree. A dangling
-        // link names nothing.
+        // link names nothing; FIFOs, sockets and devices are no files to read.
         std::error_code statusError;
         const bool isLink = it->is_symlink(statusError);
         const bool isDirectory = !isLink && it->is_directory(statusError);
         const bool isFile = !isDirectory && it->is_regular_file(statusError);
         if (!isDirectory && !isFile) continue;
-        entries.push_back({Text::FromUtf8(name), name, isDirectory});
+        entries.push_back({it->path().filename().native(), isDirectory});
     }
     if (error) ThrowFileError(error.value(), directory);
+#endif
+    return entries;
+}
+
+FileListing::FileListing(std::string root, std::string_view suffix, DirectoryReader reader)
+    : suffix_(Text::FromUtf8(suffix)), reader_(std::move(reader)), root_(std::move(root)) {}
+
+void FileListing::Add(const std::string& directory, std::vector<DirectoryEntry> entries) {
+    struct Keyed {
+        std::u16string key;  // the name as text, which the order and the suffix compare
+        DirectoryEntry entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (DirectoryEntry& entry : entries) {
+#ifdef _WIN32
+        std::u16string key = entry.name;
+#else
+        std::u16string key = Text::FromUtf8(entry.name);
+#endif
+        keyed.push_back({std::move(key), std::move(entry)});
+    }
     // Ordinal order of the upper-cased names.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         const std::size_t n = std::min(a.key.size(), b.key.size());
         for (std::size_t i = 0; i < n; ++i) {
             const char16_t x = Text::ToUpperInvariant(a.key[i]);
@@ -195,15 +383,13 @@ void FileListing::ReadDirectory(const std::string& directory) {
             if (x != y) return x < y;
         }
         if (a.key.size() != b.key.size()) return a.key.size() < b.key.size();
-        return a.name < b.name;
+        return a.entry.name < b.entry.name;
     });
-    const std::u16string suffix = Text::FromUtf8(suffix_);
-    for (const Entry& entry : entries) {
-        const std::string path = Path::Join(directory, entry.name);
-        if (entry.isDirectory) {
-            pendingDirectories_.push_back(path);
-        } else if (Text::EndsWithIgnoreCase(entry.key, suffix)) {
-            pendingFiles_.push_back(path);
+    for (const Keyed& item : keyed) {
+        if (item.entry.isDirectory) {
+            pendingDirectories_.push_back(Path::Join(directory, Path::FromSystem(item.entry.name)));
+        } else if (Text::EndsWithIgnoreCase(item.key, suffix_)) {
+            pendingFiles_.push_back(Path::Join(directory, Path::FromSystem(item.entry.name)));
         }
     }
 }
@@ -211,67 +397,18 @@ void FileListing::ReadDirectory(const std::string& directory) {
 std::optional<std::string> FileListing::Next() {
     if (!started_) {
         started_ = true;
-        if (!IsDirectory(root_)) {
-            throw DirectoryNotFoundException("Could not find a part of the path '" + FullPathOf(root_) + "'.");
-        }
         pendingDirectories_.push_back(root_);
     }
     while (pendingFiles_.empty()) {
         if (pendingDirectories_.empty()) return std::nullopt;
         const std::string directory = std::move(pendingDirectories_.front());
         pendingDirectories_.pop_front();
-        ReadDirectory(directory);
+        Add(directory, reader_(directory));
     }
     std::string path = std::move(pendingFiles_.front());
     pendingFiles_.pop_front();
     return path;
 }
-
-namespace {
-#ifdef _WIN32
-// A console shows UTF-16 as it is, where bytes would pass through its code
-// page and lose every name outside it.
-bool WriteToConsole(std::FILE* stream, std::string_view utf8) {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_CHAR || !GetConsoleMode(handle, &mode)) {
-        return false;
-    }
-    std::u16string text = Text::FromUtf8(utf8);
-    text.append(NewLine.begin(), NewLine.end());
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 16384));
-        DWORD written = 0;
-        if (!WriteConsoleW(handle, text.data() + done, chunk, &written, nullptr) || written == 0) break;
-        done += written;
-    }
-    return true;
-}
-#endif
-
-void WriteLineTo(std::FILE* stream, std::string_view utf8) {
-#ifdef _WIN32
-    // The line end is written as it is: a text-mode stream would add a
-    // second carriage return.
-    static const bool binary = [] {
-        _setmode(_fileno(stdout), _O_BINARY);
-        _setmode(_fileno(stderr), _O_BINARY);
-        return true;
-    }();
-    (void)binary;
-    std::fflush(stream);
-    if (WriteToConsole(stream, utf8)) return;
-#endif
-    std::fwrite(utf8.data(), 1, utf8.size(), stream);
-    std::fwrite(NewLine.data(), 1, NewLine.size(), stream);
-    std::fflush(stream);
-}
-}  // namespace
-
-void WriteLine(std::string_view utf8) { WriteLineTo(stdout, utf8); }
-
-void WriteErrorLine(std::string_view utf8) { WriteLineTo(stderr, utf8); }
 
 std::optional<std::u16string> ProgramName() {
 #ifdef _WIN32
@@ -288,7 +425,7 @@ std::optional<std::u16string> ProgramName() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error) return std::nullopt;
-    const std::string name = FromSystemPath(self.filename());
+    const std::string name = self.filename().native();
     if (name.empty()) return std::nullopt;
     return Text::FromUtf8(name);
 #endif

@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "files.h"
-#include "text.h"
+#include "system_paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,11 +21,9 @@ void ThrowClosed() { throw InvalidOperationException("Cannot access a closed Str
 enum class Sharing { Reads, None };
 
 #ifdef _WIN32
-// fopen takes the ANSI code page on Windows; our paths are UTF-8.
+// fopen takes the ANSI code page on Windows and the system's short path limit.
 std::FILE* OpenFile(const std::string& path, const wchar_t* mode, Sharing sharing) {
-    const std::u16string wide = Text::FromUtf8(path);
-    return _wfsopen(reinterpret_cast<const wchar_t*>(wide.c_str()), mode,
-                    sharing == Sharing::Reads ? _SH_DENYWR : _SH_DENYRW);
+    return _wfsopen(ExtendedPath(path).c_str(), mode, sharing == Sharing::Reads ? _SH_DENYWR : _SH_DENYRW);
 }
 #define SORVANE_MODE(m) L##m
 #else
@@ -65,6 +63,7 @@ FileStream::~FileStream() {
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path, Buffering buffering) {
     // No file has a name with a NUL in it.
     if (HoldsNul(path)) ThrowFileError(ENOENT, path);
+    if (IsTooLongForSystem(path)) ThrowFileError(ENAMETOOLONG, path);
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
     std::FILE* file = OpenFile(path, SORVANE_MODE("rb"), Sharing::Reads);
     if (file == nullptr) ThrowFileError(errno, path);
@@ -79,6 +78,7 @@ namespace {
 
 std::FILE* CreateFile(const std::string& path, bool forReading, Sharing sharing) {
     if (HoldsNul(path)) ThrowFileError(EINVAL, path);
+    if (IsTooLongForSystem(path)) ThrowFileError(ENAMETOOLONG, path);
     if (IsDirectory(path)) ThrowFileError(EISDIR, path);
     std::FILE* file = OpenFile(path, forReading ? SORVANE_MODE("w+b") : SORVANE_MODE("wb"), sharing);
     if (file == nullptr) ThrowFileError(errno, path);

@@ -53,7 +53,12 @@ void AppendUtf16(std::u16string& out, char32_t code) {
 
 }  // namespace
 
-std::u16string FromUtf8(std::string_view bytes) {
+namespace {
+
+// Well-formed sequences (Unicode table 3-7); on a bad byte the maximal subpart
+// consumed so far becomes one replacement character. With surrogates allowed,
+// ED A0..BF xx, the three-byte form of a surrogate, decodes to that unit.
+std::u16string Decode(std::string_view bytes, bool surrogates) {
     std::u16string out;
     out.reserve(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -66,8 +71,6 @@ std::u16string FromUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        // Well-formed sequences (Unicode table 3-7); on a bad byte the maximal
-        // subpart consumed so far becomes one replacement character.
         int need = 0;
         char32_t code = 0;
         unsigned char lo = 0x80, hi = 0xBF;
@@ -78,7 +81,7 @@ std::u16string FromUtf8(std::string_view bytes) {
             need = 2;
             code = lead & 0x0F;
             if (lead == 0xE0) lo = 0xA0;
-            if (lead == 0xED) hi = 0x9F;
+            if (lead == 0xED && !surrogates) hi = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             need = 3;
             code = lead & 0x07;
@@ -115,7 +118,7 @@ std::u16string FromUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string ToUtf8(std::u16string_view text) {
+std::string Encode(std::u16string_view text, bool surrogates) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -124,7 +127,7 @@ std::string ToUtf8(std::u16string_view text) {
             const char32_t code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             AppendUtf8(out, code);
             ++i;
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+        } else if ((IsHighSurrogate(unit) || IsLowSurrogate(unit)) && !surrogates) {
             AppendUtf8(out, Replacement);
         } else {
             AppendUtf8(out, unit);
@@ -132,6 +135,16 @@ std::string ToUtf8(std::u16string_view text) {
     }
     return out;
 }
+
+}  // namespace
+
+std::u16string FromUtf8(std::string_view bytes) { return Decode(bytes, false); }
+
+std::string ToUtf8(std::u16string_view text) { return Encode(text, false); }
+
+std::u16string FromWtf8(std::string_view bytes) { return Decode(bytes, true); }
+
+std::string ToWtf8(std::u16string_view text) { return Encode(text, true); }
 
 std::size_t Utf8Length(std::u16string_view text) {
     std::size_t length = 0;

@@ -13,6 +13,13 @@ namespace Platform::Text {
 std::u16string FromUtf8(std::string_view bytes);
 // Text to UTF-8 without byte-order mark; an unpaired surrogate becomes EF BF BD.
 std::string ToUtf8(std::u16string_view text);
+// Generalized UTF-8 (WTF-8): as ToUtf8, except that an unpaired surrogate is
+// written in its own three-byte form instead of U+FFFD. Every UTF-16 text, the
+// names a Windows file system holds among them, comes back unchanged through
+// FromWtf8, while valid UTF-16 gives exactly its UTF-8.
+std::string ToWtf8(std::u16string_view text);
+// As FromUtf8, except that the three-byte form of a surrogate gives that unit.
+std::u16string FromWtf8(std::string_view bytes);
 // Number of bytes ToUtf8 would produce.
 std::size_t Utf8Length(std::u16string_view text);
 // Each byte becomes the character of the same code (0x00 to 0xFF).

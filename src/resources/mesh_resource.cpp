@@ -6,7 +6,6 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/output_paths.h"
-#include "platform/text.h"
 #include "resources/part_building.h"
 #include "resources/skeleton_resource.h"
 
@@ -28,7 +27,7 @@ void SaveModel(std::unique_ptr<Ostrel::Graphics3D::Model> model,
     model->Skeleton = std::move(skeleton);
     const std::u16string fileName = file.Name() + u".cast";
     Platform::Path::CheckOutputFileName(fileName);
-    factory.Save(Platform::Path::Join(directory, Platform::Text::ToUtf8(fileName)), *model);
+    factory.Save(Platform::Path::Join(directory, Platform::Path::FromText(fileName)), *model);
 }
 
 }  // namespace
