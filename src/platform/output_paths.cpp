@@ -11,7 +11,7 @@ namespace Platform::Path {
 bool IsReservedDeviceName(std::u16string_view name) {
     std::u16string_view base = name.substr(0, std::min(name.find(u'.'), name.size()));
     while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
-    for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
+    for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
         if (Text::EqualsIgnoreCase(base, device)) return true;
     }
     if (base.size() != 4) return false;
@@ -21,20 +21,39 @@ bool IsReservedDeviceName(std::u16string_view name) {
     return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
 }
 
+#ifdef _WIN32
+namespace {
+
+// Why Windows would not take the name as it is, or null when it would: it
+// opens a device for a device name, and drops a trailing dot or space, so
+// "x." would write into "x".
+const char* ChangedByWindows(std::u16string_view name) {
+    if (IsReservedDeviceName(name)) return "names a device.";
+    if (name.ends_with(u'.')) return "ends in a dot that Windows would drop.";
+    if (name.ends_with(u' ')) return "ends in a space that Windows would drop.";
+    return nullptr;
+}
+
+}  // namespace
+#endif
+
 std::string OutputDirectory(std::u16string_view directory) {
     std::size_t start = 0;
     while (start <= directory.size()) {
         std::size_t end = directory.find_first_of(u"/\\", start);
         if (end == std::u16string_view::npos) end = directory.size();
         const std::u16string_view part = directory.substr(start, end - start);
-        bool refused = part == u"." || part == u"..";
-#ifdef _WIN32
-        refused = refused || IsReservedDeviceName(part);
-#endif
-        if (refused) {
+        // First, as both also end in a dot.
+        if (part == u"." || part == u"..") {
             throw IOException("The output directory '" + Text::ToUtf8(directory) +
                               "' does not lie below the working directory.");
         }
+#ifdef _WIN32
+        if (const char* reason = ChangedByWindows(part)) {
+            throw IOException("The output directory '" + Text::ToUtf8(directory) + "' holds the part '" +
+                              Text::ToUtf8(part) + "', which " + reason);
+        }
+#endif
         start = end + 1;
     }
     return Text::ToUtf8(directory);
@@ -42,8 +61,8 @@ std::string OutputDirectory(std::u16string_view directory) {
 
 void CheckOutputFileName([[maybe_unused]] std::u16string_view fileName) {
 #ifdef _WIN32
-    if (IsReservedDeviceName(fileName)) {
-        throw IOException("The output file '" + Text::ToUtf8(fileName) + "' names a device.");
+    if (const char* reason = ChangedByWindows(fileName)) {
+        throw IOException("The output file '" + Text::ToUtf8(fileName) + "' " + reason);
     }
 #endif
 }

@@ -575,6 +575,85 @@ TEST_F(Driver, RefusesOutputDirectoriesThatLeaveTheWorkingDirectory) {
     EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"good/sub/m.binfbx.cast", "test.obj"}));
 }
 
+// The name of the one material of a written mesh.
+std::string MaterialOf(const fs::path& cast) {
+    return ReadCastFile(cast.string()).Children.at(1).ChildrenOfKind("matl").at(0)->Property("n").String();
+}
+
+// Windows drops a trailing dot or space from each part of a path: the table
+// "x..rmdtoc" would write into the output of "x.rmdtoc", a directory "sp "
+// into "sp", and the table "....rmdtoc" into "..". There they are refused
+// before anything is created for them; elsewhere they are ordinary names.
+TEST_F(Driver, RefusesOutputDirectoriesThatWindowsWouldRename) {
+    struct Table {
+        std::string folder, name, directory, material;
+        std::uint64_t id;
+    };
+    // "x." is mounted after "x", so that on Windows it would overwrite x's output.
+    fs::create_directories(In() + "/later");
+    for (const Table& table : std::vector<Table>{{"", "x.rmdtoc", "sub", "x_skin", 11},
+                                                 {"/later", "x..rmdtoc", "sub", "dot_skin", 12},
+                                                 {"", "y.rmdtoc", "sp ", "y_skin", 13},
+                                                 {"", "....rmdtoc", "sub", "dots_skin", 14}}) {
+        ArchiveBuilder archive(In() + table.folder, table.name);
+        archive.AddPack(table.name + ".pack");
+        AddMeshFile(archive, archive.AddDirectory(table.directory), "m.binfbx", PlainMesh({table.id}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), table.material + ".material", MaterialContent, table.id);
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> tables = {In() + "/....rmdtoc", In() + "/x.rmdtoc", In() + "/y.rmdtoc",
+                                             In() + "/later/x..rmdtoc"};
+#ifdef _WIN32
+    EXPECT_EQ(run.out, Lines({tables[0], tables[1], tables[2], tables[3], ".../sub/m.binfbx",
+                              "The output directory '.../sub' holds the part '...', which ends in a dot that Windows would drop.",
+                              "x/sub/m.binfbx", "y/sp /m.binfbx",
+                              "The output directory 'y/sp ' holds the part 'sp ', which ends in a space that Windows would drop.",
+                              "x./sub/m.binfbx",
+                              "The output directory 'x./sub' holds the part 'x.', which ends in a dot that Windows would drop."}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"test.obj", "x/sub/m.binfbx.cast"}));
+    EXPECT_FALSE(fs::exists(Work() / "y"));
+    EXPECT_FALSE(fs::exists(root_ / "sub"));
+#else
+    EXPECT_EQ(run.out, Lines({tables[0], tables[1], tables[2], tables[3], ".../sub/m.binfbx", "x/sub/m.binfbx",
+                              "y/sp /m.binfbx", "x./sub/m.binfbx"}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{".../sub/m.binfbx.cast", "test.obj", "x./sub/m.binfbx.cast",
+                                                            "x/sub/m.binfbx.cast", "y/sp /m.binfbx.cast"}));
+    EXPECT_EQ(MaterialOf(Work() / "x./sub/m.binfbx.cast"), "dot_skin");
+#endif
+    EXPECT_EQ(MaterialOf(Work() / "x/sub/m.binfbx.cast"), "x_skin");
+}
+
+// "CONIN$" and "CONOUT$" name the console on Windows, with any extension and
+// in any directory: a mesh so named would write its bytes onto the console.
+TEST_F(Driver, RefusesFileNamesThatNameTheConsoleOnWindows) {
+    {
+        ArchiveBuilder archive(In(), "dev.rmdtoc");
+        archive.AddPack("dev.pack");
+        const int sub = archive.AddDirectory("sub");
+        for (const std::string name : {"CONOUT$.binfbx", "conin$.txt.binfbx", "m.binfbx"}) {
+            AddMeshFile(archive, sub, name, PlainMesh({1}));
+        }
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+#ifdef _WIN32
+    EXPECT_EQ(run.out, Lines({In() + "/dev.rmdtoc", "dev/sub/CONOUT$.binfbx", "The output file 'CONOUT$.binfbx.cast' names a device.",
+                              "dev/sub/conin$.txt.binfbx", "The output file 'conin$.txt.binfbx.cast' names a device.",
+                              "dev/sub/m.binfbx"}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"dev/sub/m.binfbx.cast", "test.obj"}));
+#else
+    EXPECT_EQ(run.out, Lines({In() + "/dev.rmdtoc", "dev/sub/CONOUT$.binfbx", "dev/sub/conin$.txt.binfbx", "dev/sub/m.binfbx"}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"dev/sub/CONOUT$.binfbx.cast", "dev/sub/conin$.txt.binfbx.cast",
+                                                            "dev/sub/m.binfbx.cast", "test.obj"}));
+#endif
+}
+
 // ---- Failures that end the run -------------------------------------------------------------
 
 TEST_F(Driver, WithoutArgumentReportsTheIndexErrorAndFails) {

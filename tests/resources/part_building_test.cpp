@@ -480,7 +480,13 @@ TEST(ModelBuilding, OutputDirectoryIsTheVirtualDirectoryBelowTheWorkingDirectory
     const std::string sep(1, Platform::Path::Separator);
     EXPECT_EQ(outputOf({}).first, "root_files");
     EXPECT_EQ(outputOf({u"d", u"e"}).first, "d" + sep + "e");
+#ifdef _WIN32
+    EXPECT_EQ(outputOf({u"..."}).second,
+              (Thrown{"System.IO.IOException",
+                      "The output directory '...' holds the part '...', which ends in a dot that Windows would drop."}));
+#else
     EXPECT_EQ(outputOf({u"..."}).first, "...");
+#endif
     EXPECT_EQ(outputOf({u"..", u"e"}).second,
               (Thrown{"System.IO.IOException",
                       "The output directory '.." + sep + "e' does not lie below the working directory."}));
