@@ -29,6 +29,8 @@ namespace {
 // drops them). Empty when the system cannot form one.
 std::u16string SystemFullPath(std::string_view path) {
     const std::u16string units = Text::FromWtf8(path);
+    // "\\?\" says: exactly this path.
+    if (WindowsPath::IsDevicePath(units)) return units;
     const auto* text = reinterpret_cast<const wchar_t*>(units.c_str());
     std::wstring full(MAX_PATH, L'\0');
     DWORD length = GetFullPathNameW(text, static_cast<DWORD>(full.size()), full.data(), nullptr);

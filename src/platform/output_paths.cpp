@@ -2,6 +2,7 @@
 #include "platform/output_paths.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ std::string OutputDirectory(std::u16string_view directory) {
 #endif
         start = end + 1;
     }
-    return Text::ToUtf8(directory);
+    return FromText(directory);
 }
 
 void CheckOutputFileName([[maybe_unused]] std::u16string_view fileName) {

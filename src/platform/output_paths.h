@@ -12,7 +12,7 @@ namespace Platform::Path {
 // ignoring case.
 bool IsReservedDeviceName(std::u16string_view name);
 
-// The directory, relative to the working directory, as UTF-8. A part "."
+// The directory, relative to the working directory, as a path. A part "."
 // or ".." fails with an IOException naming the path; on Windows, so does a
 // part that names a device or ends in a dot or a space (which Windows would
 // drop), naming the part and why. Parts are checked left to right.

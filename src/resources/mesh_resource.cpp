@@ -21,12 +21,12 @@ void SaveModel(std::unique_ptr<Ostrel::Graphics3D::Model> model,
                std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> skeleton,
                const Ostrel::IO::FileSystem::VirtualFile& file) {
     const std::string directory = OutputDirectoryFor(file);
+    const std::u16string fileName = file.Name() + u".cast";
+    Platform::Path::CheckOutputFileName(fileName);
     Platform::CreateDirectories(directory);
     Ostrel::Graphics3D::Translation::Graphics3DTranslatorFactory factory;
     factory.WithDefaultTranslators();
     model->Skeleton = std::move(skeleton);
-    const std::u16string fileName = file.Name() + u".cast";
-    Platform::Path::CheckOutputFileName(fileName);
     factory.Save(Platform::Path::Join(directory, Platform::Path::FromText(fileName)), *model);
 }
 

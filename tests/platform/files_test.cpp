@@ -4,7 +4,9 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/stream.h"
+#include "platform/system_paths.h"
 #include "platform/text.h"
+#include "platform/windows_paths.h"
 #include "support/expect_throw.h"
 #include "support/temp_directory.h"
 
@@ -20,7 +22,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +86,101 @@ TEST(PathsHoldingNul, AreRefusedNeverCut) {
     EXPECT_THROW_MSG(listing.Next(), Platform::DirectoryNotFoundException,
                      "Could not find a part of the path " + full(directory + nul + "x") + ".");
 }
+
+// Messages name the full path as the system resolves it: no "." or ".." parts.
+TEST(FileErrors, NameTheFullPathWithoutDotParts) {
+    const TempDirectory temp;
+    fs::create_directory(temp / "in");
+    using Platform::Path::Join;
+    const std::string missing = Join(Join(Join(temp.Path(), "in"), ".."), Join(".", "afile"));
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(missing), Platform::FileNotFoundException,
+                     "Could not find file '" + Join(temp.Path(), "afile") + "'.");
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(Join(Join(temp.Path(), "gone"), Join("..", Join("gone", "f")))),
+                     Platform::DirectoryNotFoundException,
+                     "Could not find a part of the path '" + Join(Join(temp.Path(), "gone"), "f") + "'.");
+}
+
+// The ASCII name as the system holds names.
+Platform::SystemString SystemName(std::string_view ascii) { return Platform::SystemString(ascii.begin(), ascii.end()); }
+
+// Names reach the listing as the system holds them, whatever they hold: on
+// Windows any UTF-16 units (a lone surrogate among them), elsewhere any bytes.
+// None ends the listing; each is compared with the suffix as it is and goes
+// back to the system unchanged.
+TEST(FileListing, KeepsEveryNameAsTheSystemGivesIt) {
+#ifdef _WIN32
+    const Platform::SystemString odd = {char16_t(0xD800), u'x'};
+    const std::u16string oddText = odd;
+#else
+    const Platform::SystemString odd = "\xFFx";
+    const std::u16string oddText = u"\uFFFDx";
+#endif
+    using Platform::Path::FromSystem;
+    using Platform::Path::Join;
+    const std::string root = "root";
+    const std::map<std::string, std::vector<Platform::DirectoryEntry>> tree = {
+        {root,
+         {{odd + SystemName(".rmdtoc"), false},
+          {odd + SystemName(".txt"), false},
+          {SystemName("B.RMDTOC"), false},
+          {SystemName("a.rmdtoc.bak"), false},
+          {odd, true},
+          {SystemName("empty"), true}}},
+        {Join(root, FromSystem(odd)), {{SystemName("c.rmdtoc"), false}}},
+        {Join(root, "empty"), {}},
+    };
+    Platform::FileListing listing(root, ".rmdtoc", [&](const std::string& directory) { return tree.at(directory); });
+    std::vector<std::string> listed;
+    while (const std::optional<std::string> path = listing.Next()) listed.push_back(*path);
+
+    ASSERT_EQ(listed, (std::vector<std::string>{Join(root, "B.RMDTOC"), Join(root, FromSystem(odd + SystemName(".rmdtoc"))),
+                                                Join(Join(root, FromSystem(odd)), "c.rmdtoc")}));
+    EXPECT_EQ(Platform::Path::ToSystem(Platform::Path::GetFileName(listed[1])), odd + SystemName(".rmdtoc"));
+    // The table's virtual directory is named by the same units.
+    EXPECT_EQ(Platform::Path::ToText(Platform::Path::GetFileNameWithoutExtension(listed[1])), oddText);
+#ifdef _WIN32
+    // Its output directory reaches the system by them again.
+    EXPECT_EQ(Platform::Path::ToSystem(Platform::Path::FromText(oddText)), odd);
+#endif
+}
+
+// Every operation of the Windows build reaches the system in the
+// extended-length form, which takes paths far past 260 characters whatever
+// the system's long-path setting.
+TEST(ExtendedPaths, PrefixDriveAndNetworkPathsAndLeaveDevicePaths) {
+    struct Case {
+        std::u16string full, extended;
+    };
+    const Case cases[] = {
+        {u"C:\\data\\x", u"\\\\?\\C:\\data\\x"},
+        {u"C:\\", u"\\\\?\\C:\\"},
+        {u"\\\\server\\share\\x", u"\\\\?\\UNC\\server\\share\\x"},
+        {u"\\\\?\\C:\\x\\..\\y", u"\\\\?\\C:\\x\\..\\y"},
+        {u"\\\\.\\CONOUT$", u"\\\\.\\CONOUT$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Platform::WindowsPath::ToExtendedLength(c.full), c.extended) << Platform::Text::ToUtf8(c.full);
+    }
+}
+
+#ifdef _WIN32
+TEST(ExtendedPaths, AreFormedFromTheSystemsFullPath) {
+    const std::wstring current = fs::current_path().wstring();
+    const auto extended = [](const std::string& path) {
+        const std::wstring wide = Platform::ExtendedPath(path);
+        return Platform::Text::ToUtf8(std::u16string(wide.begin(), wide.end()));
+    };
+    const std::string here = Platform::Text::ToUtf8(std::u16string(current.begin(), current.end()));
+    EXPECT_EQ(extended("a\\..\\b/c"), "\\\\?\\" + here + "\\b\\c");
+    EXPECT_EQ(extended("D:/data/./x/../y"), "\\\\?\\D:\\data\\y");
+    EXPECT_EQ(extended("\\\\server\\share\\dir\\..\\f"), "\\\\?\\UNC\\server\\share\\f");
+    EXPECT_EQ(extended("\\\\?\\C:\\kept\\..\\as it is"), "\\\\?\\C:\\kept\\..\\as it is");
+    // The one limit left is the system's own: an extended path of 32,767 units.
+    const std::string longest = "C:\\" + std::string(Platform::WindowsPath::MaxPathUnits - 4 - 4, 'a');
+    EXPECT_FALSE(Platform::IsTooLongForSystem(longest));
+    EXPECT_TRUE(Platform::IsTooLongForSystem(longest + "a"));
+}
+#endif
 
 // Both kinds of creation truncate what is there; only the shared one is
 // write-only.

@@ -33,6 +33,31 @@ TEST(Text, Utf8EncodingWritesUnpairedSurrogatesAsReplacement) {
     EXPECT_EQ(Utf8Length(u"\U0001F600\u00E9"), 6u);
 }
 
+// Generalized UTF-8 writes an unpaired surrogate in its own three-byte form,
+// so that text that is not valid UTF-16 (a name Windows allows) comes back
+// unit for unit; valid text is exactly its UTF-8.
+TEST(Text, GeneralizedUtf8KeepsEveryUnit) {
+    struct Case {
+        std::u16string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"abc", "abc"},
+        {u"\u00E9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80"},
+        {{char16_t(0xD800)}, "\xED\xA0\x80"},
+        {{u'a', char16_t(0xDFFF), u'.', u'x'}, "a\xED\xBF\xBF.x"},
+        {{char16_t(0xD83D), u'x'}, "\xED\xA0\xBDx"},  // a high half without its low one
+        {{char16_t(0xDC00), char16_t(0xD800)}, "\xED\xB0\x80\xED\xA0\x80"},  // halves the wrong way round
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToWtf8(c.text), c.bytes) << c.bytes;
+        EXPECT_EQ(FromWtf8(c.bytes), c.text) << c.bytes;
+    }
+    // Any other bad byte is replaced as in UTF-8, which refuses the surrogate form.
+    EXPECT_EQ(FromWtf8("\xFF\xC0\xAF\xE2\x82"), u"\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(FromUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
+}
+
 TEST(Text, AsciiCountsASurrogatePairAsOneCharacter) {
     EXPECT_EQ(ToAscii(u"a\u00E9b"), "a?b");
     EXPECT_EQ(ToAscii(u"\U0001F600"), "?");
