@@ -697,31 +697,38 @@ TEST_F(Driver, ASecondTableOfTheSameNameEndsTheRunBeforeAnyMesh) {
     EXPECT_TRUE(FilesBelow(Work()).empty());
 }
 
+// The links are made on the build machine by the ctest fixture (make_links.sh):
+// in/linked.rmdtoc leads to a table elsewhere, in/folder.rmdtoc and in/sibling
+// to the directory that holds it, in/up to the parent of in, and
+// in/dangling.rmdtoc nowhere. Followed, the links to directories would mount
+// both tables a second time and end the run.
 TEST_F(Driver, ListsOnlyFilesFollowingLinksToFilesButNotToDirectories) {
-    // The table lies outside the searched directory, its pack beside it by an
-    // absolute name, and is reached only through a link.
-    const std::string elsewhere = (root_ / "elsewhere").string();
-    fs::create_directories(elsewhere);
+    const fs::path links = fs::path(SORVANE_LINKS_PATH).make_preferred();
+    const std::string in = (links / "in").string();
+    const std::string elsewhere = (links / "elsewhere").string();
+    ASSERT_TRUE(fs::is_directory(in)) << "the links are made by the ctest fixture Driver.MakeLinks";
     {
+        // Its pack by an absolute name: the table is listed as a file of in.
         ArchiveBuilder archive(elsewhere, "real.rmdtoc");
-        archive.AddPack(elsewhere + "/real.pack");
-        AddMeshFile(archive, archive.AddDirectory("meshes"), "a.binfbx", PlainMesh({1}));
+        archive.AddPack((fs::path(elsewhere) / "real.pack").string());
+        AddMeshFile(archive, archive.AddDirectory("meshes"), "x.binfbx", PlainMesh({1}));
         AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
         archive.Write();
     }
-    std::error_code error;
-    fs::create_symlink(elsewhere + "/real.rmdtoc", In() + "/linked.rmdtoc", error);
-    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-    fs::create_directory_symlink(elsewhere, In() + "/folder.rmdtoc");
-    fs::create_symlink(In() + "/gone", In() + "/dangling.rmdtoc");
-    // A link back up the tree: followed, the listing would never end.
-    fs::create_directory_symlink(In(), In() + "/loop");
+    {
+        ArchiveBuilder archive(in, "a.rmdtoc");
+        archive.AddPack("a.pack");
+        AddMeshFile(archive, archive.AddDirectory("m"), "a.binfbx", PlainMesh({2}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "n.material", MaterialContent, 2);
+        archive.Write();
+    }
 
-    const RunResult run = RunCli({In()});
+    const RunResult run = RunCli({in});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, Lines({In() + "/linked.rmdtoc", "linked/meshes/a.binfbx"}));
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(fs::exists(Work() / "linked/meshes/a.binfbx.cast"));
+    EXPECT_EQ(run.out, Lines({in + "/a.rmdtoc", in + "/linked.rmdtoc", "a/m/a.binfbx", "linked/meshes/x.binfbx"}));
+    EXPECT_TRUE(fs::exists(Work() / "a/m/a.binfbx.cast"));
+    EXPECT_TRUE(fs::exists(Work() / "linked/meshes/x.binfbx.cast"));
 }
 
 }  // namespace
