@@ -4,6 +4,7 @@
 #include "cast/cast_hasher.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/stream.h"
 #include "platform/text.h"
 #include "support/archive_builder.h"
 #include "support/cast_reader.h"
@@ -461,6 +462,35 @@ TEST_F(Driver, ConvertsTheGeneratedSample) {
     }
     const CastNodeRecord blade = ReadCastFile((Work() / "sample/props/blade.binfbx.cast").string());
     EXPECT_EQ(blade.Children.at(1).ChildrenOfKind("mesh").at(0)->Property("f").ValueCount, 9u);
+}
+
+// Windows without its long-path setting takes 260 characters in an ordinary
+// path; the tool writes through the extended-length form, which takes them all.
+TEST_F(Driver, WritesOutputPathsFarPastTwoHundredAndSixtyCharacters) {
+    std::string directory = "deep";
+    {
+        ArchiveBuilder archive(In(), "long.rmdtoc");
+        archive.AddPack("long.pack");
+        int parent = archive.AddDirectory("deep");
+        for (char level = 'a'; level < 'k'; ++level) {
+            const std::string name(150, level);
+            parent = archive.AddDirectory(name, parent);
+            directory += "/" + name;
+        }
+        AddMeshFile(archive, parent, "m.binfbx", PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string mesh = "long/" + directory + "/m.binfbx";
+    EXPECT_EQ(run.out, Lines({In() + "/long.rmdtoc", mesh}));
+    std::string output = Platform::Path::Join(Work().string(), mesh + ".cast");
+    std::replace(output.begin(), output.end(), '/', Platform::Path::Separator);
+    ASSERT_GT(output.size(), 1'500u);
+    // Read back through the platform layer: the test's own runtime is held to 260 characters.
+    EXPECT_GT(Platform::FileStream::OpenRead(output)->Length(), 0);
 }
 
 // ---- Failures of one mesh -------------------------------------------------------------
