@@ -126,7 +126,8 @@ std::wstring ExtendedPath(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     if (HoldsNul(path)) return false;
 #ifdef _WIN32
-    return !IsTooLongForSystem(path) && IsDirectoryAt(ExtendedPath(path));
+    const std::wstring system = ExtendedPath(path);
+    return system.size() < WindowsPath::MaxPathUnits && IsDirectoryAt(system);
 #else
     std::error_code error;
     return fs::is_directory(path, error);
@@ -143,8 +144,9 @@ void CreateDirectories(const std::string& path) {
     // the deepest one that exists down are created in turn.
     std::size_t rootEnd = 4;
     if (target.starts_with(L"\\\\?\\UNC\\")) {
-        rootEnd = target.find(L'\\', target.find(L'\\', 8) + 1);
-        rootEnd = rootEnd == std::wstring::npos ? target.size() : rootEnd + 1;
+        const std::size_t server = target.find(L'\\', 8);
+        const std::size_t share = server == std::wstring::npos ? server : target.find(L'\\', server + 1);
+        rootEnd = share == std::wstring::npos ? target.size() : share + 1;
     } else if (target.size() >= 7 && target[5] == L':') {
         rootEnd = 7;
     }
