@@ -22,8 +22,7 @@ std::size_t WriteInChunks(std::u16string_view units, std::size_t maxUnits,
         std::size_t chunk = std::min(units.size() - done, maxUnits);
         const std::size_t end = done + chunk;
         // A pair cut in two would show as two replacement characters.
-        if (chunk > 1 && end < units.size() && units[end - 1] >= 0xD800 && units[end - 1] <= 0xDBFF &&
-            units[end] >= 0xDC00 && units[end] <= 0xDFFF) {
+        if (chunk > 1 && end < units.size() && Text::IsHighSurrogate(units[end - 1]) && Text::IsLowSurrogate(units[end])) {
             --chunk;
         }
         const std::size_t written = std::min(write(units.substr(done, chunk)), chunk);

@@ -42,11 +42,6 @@ std::u16string SystemFullPath(std::string_view path) {
     return std::u16string(full.begin(), full.begin() + length);
 }
 
-bool IsDirectoryAt(const std::wstring& systemPath) {
-    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // The C runtime's error number for a system error, so that every failure
 // reads as the runtime's own do.
 int ErrorNumberOf(DWORD error) {
@@ -105,15 +100,6 @@ void ThrowFileError(int errorNumber, const std::string& path) {
 
 bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
-bool IsTooLongForSystem(const std::string& path) {
-#ifdef _WIN32
-    return ExtendedPath(path).size() >= WindowsPath::MaxPathUnits;
-#else
-    // The kernel takes a path of fewer than PATH_MAX bytes, as given.
-    return path.size() >= PATH_MAX;
-#endif
-}
-
 #ifdef _WIN32
 std::wstring ExtendedPath(const std::string& path) {
     const std::u16string full = SystemFullPath(path);
@@ -123,22 +109,54 @@ std::wstring ExtendedPath(const std::string& path) {
 }
 #endif
 
-bool IsDirectory(const std::string& path) {
-    if (HoldsNul(path)) return false;
+SystemPath SystemPathOf(const std::string& path) {
 #ifdef _WIN32
-    const std::wstring system = ExtendedPath(path);
-    return system.size() < WindowsPath::MaxPathUnits && IsDirectoryAt(system);
+    return ExtendedPath(path);
+#else
+    return path;
+#endif
+}
+
+bool IsTooLong(const SystemPath& system) {
+#ifdef _WIN32
+    return system.size() >= WindowsPath::MaxPathUnits;
+#else
+    // The kernel takes a path of fewer than PATH_MAX bytes, as given.
+    return system.size() >= PATH_MAX;
+#endif
+}
+
+bool IsTooLongForSystem(const std::string& path) { return IsTooLong(SystemPathOf(path)); }
+
+bool IsDirectoryAt(const SystemPath& system) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(system.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 #else
     std::error_code error;
-    return fs::is_directory(path, error);
+    return fs::is_directory(system, error);
 #endif
+}
+
+bool IsDirectory(const std::string& path) {
+    if (HoldsNul(path)) return false;
+    const SystemPath system = SystemPathOf(path);
+    return !IsTooLong(system) && IsDirectoryAt(system);
+}
+
+SystemPath FilePathToOpen(const std::string& path, int nulError) {
+    if (HoldsNul(path)) ThrowFileError(nulError, path);
+    SystemPath system = SystemPathOf(path);
+    if (IsTooLong(system)) ThrowFileError(ENAMETOOLONG, path);
+    if (IsDirectoryAt(system)) ThrowFileError(EISDIR, path);
+    return system;
 }
 
 void CreateDirectories(const std::string& path) {
     if (HoldsNul(path)) ThrowFileError(EINVAL, path);
-    if (IsTooLongForSystem(path)) ThrowFileError(ENAMETOOLONG, path);
+    const SystemPath target = SystemPathOf(path);
+    if (IsTooLong(target)) ThrowFileError(ENAMETOOLONG, path);
 #ifdef _WIN32
-    const std::wstring target = ExtendedPath(path);
     if (IsDirectoryAt(target)) return;
     // Below the root ("\\?\C:\" or "\\?\UNC\server\share\"), the parts from
     // the deepest one that exists down are created in turn.
@@ -164,13 +182,12 @@ void CreateDirectories(const std::string& path) {
             if (error != ERROR_ALREADY_EXISTS || !IsDirectoryAt(directory)) ThrowFileError(ErrorNumberOf(error), path);
         }
     }
-    if (!IsDirectoryAt(target)) ThrowFileError(EEXIST, path);
 #else
     std::error_code error;
-    fs::create_directories(path, error);
+    fs::create_directories(target, error);
     if (error) ThrowFileError(error.value(), path);
-    if (!IsDirectory(path)) ThrowFileError(EEXIST, path);
 #endif
+    if (!IsDirectoryAt(target)) ThrowFileError(EEXIST, path);
 }
 
 namespace Path {
@@ -309,10 +326,11 @@ bool LeadsToAFile(const std::wstring& systemPath) {
 
 std::vector<DirectoryEntry> ReadDirectory(const std::string& given) {
     const std::string directory = given.empty() ? std::string(".") : given;
-    if (!IsDirectory(directory)) ThrowDirectoryNotFound(directory);
+    if (HoldsNul(directory)) ThrowDirectoryNotFound(directory);
+    const SystemPath system = SystemPathOf(directory);
+    if (IsTooLong(system) || !IsDirectoryAt(system)) ThrowDirectoryNotFound(directory);
     std::vector<DirectoryEntry> entries;
 #ifdef _WIN32
-    const std::wstring system = ExtendedPath(directory);
     const std::wstring pattern = system + (system.ends_with(L'\\') ? L"*" : L"\\*");
     WIN32_FIND_DATAW found;
     const HANDLE find =
@@ -341,7 +359,7 @@ std::vector<DirectoryEntry> ReadDirectory(const std::string& given) {
     if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowFileError(ErrorNumberOf(error), directory);
 #else
     std::error_code error;
-    fs::directory_iterator it(directory, error);
+    fs::directory_iterator it(system, error);
     if (error) ThrowFileError(error.value(), directory);
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) ThrowFileError(error.value(), directory);

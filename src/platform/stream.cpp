@@ -22,13 +22,13 @@ enum class Sharing { Reads, None };
 
 #ifdef _WIN32
 // fopen takes the ANSI code page on Windows and the system's short path limit.
-std::FILE* OpenFile(const std::string& path, const wchar_t* mode, Sharing sharing) {
-    return _wfsopen(ExtendedPath(path).c_str(), mode, sharing == Sharing::Reads ? _SH_DENYWR : _SH_DENYRW);
+std::FILE* OpenFile(const SystemPath& system, const wchar_t* mode, Sharing sharing) {
+    return _wfsopen(system.c_str(), mode, sharing == Sharing::Reads ? _SH_DENYWR : _SH_DENYRW);
 }
 #define SORVANE_MODE(m) L##m
 #else
 // POSIX has no sharing modes.
-std::FILE* OpenFile(const std::string& path, const char* mode, Sharing) { return std::fopen(path.c_str(), mode); }
+std::FILE* OpenFile(const SystemPath& system, const char* mode, Sharing) { return std::fopen(system.c_str(), mode); }
 #define SORVANE_MODE(m) m
 #endif
 
@@ -62,10 +62,7 @@ FileStream::~FileStream() {
 
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path, Buffering buffering) {
     // No file has a name with a NUL in it.
-    if (HoldsNul(path)) ThrowFileError(ENOENT, path);
-    if (IsTooLongForSystem(path)) ThrowFileError(ENAMETOOLONG, path);
-    if (IsDirectory(path)) ThrowFileError(EISDIR, path);
-    std::FILE* file = OpenFile(path, SORVANE_MODE("rb"), Sharing::Reads);
+    std::FILE* file = OpenFile(FilePathToOpen(path, ENOENT), SORVANE_MODE("rb"), Sharing::Reads);
     if (file == nullptr) ThrowFileError(errno, path);
     if (buffering == Buffering::Unbuffered)
         std::setvbuf(file, nullptr, _IONBF, 0);
@@ -77,10 +74,7 @@ std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path, Buffer
 namespace {
 
 std::FILE* CreateFile(const std::string& path, bool forReading, Sharing sharing) {
-    if (HoldsNul(path)) ThrowFileError(EINVAL, path);
-    if (IsTooLongForSystem(path)) ThrowFileError(ENAMETOOLONG, path);
-    if (IsDirectory(path)) ThrowFileError(EISDIR, path);
-    std::FILE* file = OpenFile(path, forReading ? SORVANE_MODE("w+b") : SORVANE_MODE("wb"), sharing);
+    std::FILE* file = OpenFile(FilePathToOpen(path, EINVAL), forReading ? SORVANE_MODE("w+b") : SORVANE_MODE("wb"), sharing);
     if (file == nullptr) ThrowFileError(errno, path);
     std::setvbuf(file, nullptr, _IOFBF, 4096);
     return file;

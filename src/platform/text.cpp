@@ -7,9 +7,6 @@ namespace {
 
 constexpr char16_t Replacement = 0xFFFD;
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 struct CaseDeltas {
     std::uint16_t upper;
     std::uint16_t lower;

@@ -28,6 +28,9 @@ std::u16string FromLatin1(std::string_view bytes);
 // pair counting as one character.
 std::string ToAscii(std::u16string_view text);
 
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // Invariant simple case mapping of one UTF-16 unit (surrogates map to themselves).
 char16_t ToUpperInvariant(char16_t unit);
 char16_t ToLowerInvariant(char16_t unit);

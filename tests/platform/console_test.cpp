@@ -1,6 +1,7 @@
 // Console lines go out in chunks: no chunk ends inside a surrogate pair, a
 // short write goes on with the rest, a failed one reports what went out.
 #include "platform/console.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 // Pairs at every offset: "ab", then a pair, "c", a pair, and so on.
 std::u16string TextWithPairs() {
@@ -39,7 +38,7 @@ TEST(ConsoleChunks, NeverEndInsideAPairAndGoOnAfterShortWrites) {
             for (const std::u16string& chunk : chunks) {
                 EXPECT_LE(chunk.size(), maxUnits);
                 // A chunk that ends in a high half is the text's last unit or cut a pair.
-                EXPECT_FALSE(IsHigh(chunk.back())) << "a pair cut in two, at most " << maxUnits << " units a call";
+                EXPECT_FALSE(Platform::Text::IsHighSurrogate(chunk.back())) << "a pair cut in two, at most " << maxUnits << " units a call";
             }
         }
     }
