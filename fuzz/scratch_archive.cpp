@@ -3,7 +3,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "numerics/conversions.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "fuzz/scratch_archive.h"
 #include "io/virtual_directory.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "resources/mesh_resource.h"
 
 #include <filesystem>

@@ -6,8 +6,8 @@
 #include "io/virtual_file_system.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "platform/file_listing.h"
+#include "platform/paths.h"
 #include "resources/mesh_resource.h"
 
 #include <new>
@@ -29,16 +29,18 @@ void Program::Main(std::span<const std::string> args) {
     if (args.empty()) throw Platform::IndexOutOfRangeException();
 
     Platform::FileListing tables(args[0], ".rmdtoc");
-    while (const std::optional<std::string> path = tables.Next()) {
-        Platform::WriteLine(*path);
-        fileSystem.MountTOC(*path);
+    while (const std::optional<Platform::ListedFile> table = tables.Next()) {
+        Platform::WriteLine(table->path);
+        // Opened by the names the system listed, which typed path rules could change.
+        fileSystem.MountTOC(table->openPath);
     }
 
     Resources::MeshResource meshResource;
     auto meshes = fileSystem.Root().EnumerateFiles(std::nullopt, u"*.binfbx", Ostrel::IO::FileSystem::SearchScope::AllLevels);
     while (Ostrel::IO::FileSystem::VirtualFile* file = meshes.Next()) {
         try {
-            Platform::WriteLine(Platform::Text::ToUtf8(file->FullPath()));
+            // Converted as the table lines are, so that a name shows alike in both.
+            Platform::WriteLine(Platform::Path::FromText(file->FullPath()));
             meshResource.Parse(fileSystem, *file, u"");
         } catch (const std::exception& error) {
             Platform::WriteLine(MessageOf(error));

@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/memory.h"
 
 #include <exception>

@@ -11,7 +11,7 @@
 #include "numerics/conversions.h"
 #include "platform/byte_array.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 #include "io/node_name.h"
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace Ostrel::IO::FileSystem {

@@ -2,7 +2,7 @@
 #include "platform/output_paths.h"
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <algorithm>

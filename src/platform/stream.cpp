@@ -1,36 +1,30 @@
-#include "stream.h"
+#include "platform/stream.h"
 
-#include "errors.h"
-#include "files.h"
-#include "system_paths.h"
+#include "platform/directories.h"
+#include "platform/errors.h"
+#include "platform/file_errors.h"
+#include "platform/file_open.h"
+#include "platform/system_paths.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#ifdef _WIN32
-#include <share.h>
-#endif
 
 namespace Platform {
 namespace {
 
 void ThrowClosed() { throw InvalidOperationException("Cannot access a closed Stream."); }
 
-// Whether other openers may read the file while it is open; none may write it.
-enum class Sharing { Reads, None };
-
-#ifdef _WIN32
-// fopen takes the ANSI code page on Windows and the system's short path limit.
-std::FILE* OpenFile(const SystemPath& system, const wchar_t* mode, Sharing sharing) {
-    return _wfsopen(system.c_str(), mode, sharing == Sharing::Reads ? _SH_DENYWR : _SH_DENYRW);
+// The path in the system's form, after the checks that come before every open
+// or create: a NUL (failing with nulError, as the system would fail for the
+// whole name), the length, and a directory where the file would be.
+SystemString PathToOpen(std::string_view path, int nulError) {
+    SystemString system = SystemPathOf(path);
+    if (HoldsNul(system)) ThrowFileError(nulError, system);
+    if (IsTooLong(system)) ThrowFileError(ENAMETOOLONG, system);
+    if (IsDirectory(system)) ThrowFileError(EISDIR, system);
+    return system;
 }
-#define SORVANE_MODE(m) L##m
-#else
-// POSIX has no sharing modes.
-std::FILE* OpenFile(const SystemPath& system, const char* mode, Sharing) { return std::fopen(system.c_str(), mode); }
-#define SORVANE_MODE(m) m
-#endif
 
 #ifdef _WIN32
 int SeekTo(std::FILE* file, std::int64_t offset, int origin) { return _fseeki64(file, offset, origin); }
@@ -53,7 +47,7 @@ void Stream::ReadExactly(std::span<std::uint8_t> destination) {
 
 // ---- FileStream -----------------------------------------------------------
 
-FileStream::FileStream(std::FILE* file, std::string path, bool readable, bool writable)
+FileStream::FileStream(std::FILE* file, SystemString path, bool readable, bool writable)
     : file_(file), path_(std::move(path)), readable_(readable), writable_(writable) {}
 
 FileStream::~FileStream() {
@@ -62,20 +56,19 @@ FileStream::~FileStream() {
 
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path, Buffering buffering) {
     // No file has a name with a NUL in it.
-    std::FILE* file = OpenFile(FilePathToOpen(path, ENOENT), SORVANE_MODE("rb"), Sharing::Reads);
-    if (file == nullptr) ThrowFileError(errno, path);
+    SystemString system = PathToOpen(path, ENOENT);
+    std::FILE* file = OpenForReading(system);
     if (buffering == Buffering::Unbuffered)
         std::setvbuf(file, nullptr, _IONBF, 0);
     else
         std::setvbuf(file, nullptr, _IOFBF, 4096);
-    return std::unique_ptr<FileStream>(new FileStream(file, path, true, false));
+    return std::unique_ptr<FileStream>(new FileStream(file, std::move(system), true, false));
 }
 
 namespace {
 
-std::FILE* CreateFile(const std::string& path, bool forReading, Sharing sharing) {
-    std::FILE* file = OpenFile(FilePathToOpen(path, EINVAL), forReading ? SORVANE_MODE("w+b") : SORVANE_MODE("wb"), sharing);
-    if (file == nullptr) ThrowFileError(errno, path);
+std::FILE* Created(const SystemString& path, bool forReading, Sharing sharing) {
+    std::FILE* file = CreateForWriting(path, forReading, sharing);
     std::setvbuf(file, nullptr, _IOFBF, 4096);
     return file;
 }
@@ -83,11 +76,15 @@ std::FILE* CreateFile(const std::string& path, bool forReading, Sharing sharing)
 }  // namespace
 
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
-    return std::unique_ptr<FileStream>(new FileStream(CreateFile(path, true, Sharing::None), path, true, true));
+    SystemString system = PathToOpen(path, EINVAL);
+    std::FILE* file = Created(system, true, Sharing::None);
+    return std::unique_ptr<FileStream>(new FileStream(file, std::move(system), true, true));
 }
 
 std::unique_ptr<FileStream> FileStream::CreateSharingReads(const std::string& path) {
-    return std::unique_ptr<FileStream>(new FileStream(CreateFile(path, false, Sharing::Reads), path, false, true));
+    SystemString system = PathToOpen(path, EINVAL);
+    std::FILE* file = Created(system, false, Sharing::Reads);
+    return std::unique_ptr<FileStream>(new FileStream(file, std::move(system), false, true));
 }
 
 void FileStream::EnsureOpen() const {

@@ -2,7 +2,8 @@
 // stream and an in-memory stream.
 #pragma once
 
-#include "byte_array.h"
+#include "platform/byte_array.h"
+#include "platform/paths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,8 @@ public:
 // A file on disk, unbuffered beyond the C library's own buffer.
 class FileStream final : public Stream {
 public:
-    // An existing file for reading, shared with other readers. Reads of an
+    // An existing file for reading, shared with other readers; anything that
+    // is not a regular file (a FIFO, a device) fails as a missing file. Reads of an
     // unbuffered stream go to the system whole: for callers that read large
     // ranges at known positions, where a buffer would only split each read.
     enum class Buffering { Buffered, Unbuffered };
@@ -67,11 +69,11 @@ public:
     void Close() override;
 
 private:
-    FileStream(std::FILE* file, std::string path, bool readable, bool writable);
+    FileStream(std::FILE* file, SystemString path, bool readable, bool writable);
     void EnsureOpen() const;
 
     std::FILE* file_;
-    std::string path_;
+    SystemString path_;  // as the system opened it, for messages
     bool readable_;
     bool writable_;
 };

@@ -4,7 +4,8 @@
 
 #include "export/translator_factory.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/directories.h"
+#include "platform/paths.h"
 #include "platform/output_paths.h"
 #include "resources/part_building.h"
 #include "resources/skeleton_resource.h"

@@ -1,7 +1,7 @@
 // Mounting tables of contents into one tree: names, placement, the resource-ID
 // index, and every check that keeps a hostile table from reaching memory.
 #include "archive/pack2_file_system.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "support/archive_builder.h"
 #include "support/standard_errors.h"
 #include "support/temp_directory.h"

@@ -3,7 +3,7 @@
 // status, output tree and side files, and the ".cast" files read back.
 #include "cast/cast_hasher.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 #include "support/archive_builder.h"

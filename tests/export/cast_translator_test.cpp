@@ -7,7 +7,7 @@
 #include "cast/cast_writer.h"
 #include "cast/nodes.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/program_name.h"
 #include "scene_fixtures.h"
 #include "support/cast_reader.h"
 

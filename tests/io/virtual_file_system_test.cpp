@@ -2,7 +2,7 @@
 #include "io/virtual_file_system.h"
 
 #include "io_test_helpers.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "support/memory_file.h"
 

@@ -1,8 +1,10 @@
 // Real files: directories refused for a path too long before any is created,
 // paths holding a NUL refused, and the sharing each kind of open grants other
 // openers.
+#include "platform/directories.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/file_listing.h"
+#include "platform/paths.h"
 #include "platform/stream.h"
 #include "platform/system_paths.h"
 #include "platform/text.h"
@@ -66,7 +68,7 @@ TEST(PathsHoldingNul, AreRefusedNeverCut) {
     const std::string nul(1, '\0');
     const auto full = [](const std::string& path) { return "'" + path + "'"; };
 
-    EXPECT_FALSE(Platform::IsDirectory(directory + nul + "x"));
+    EXPECT_FALSE(Platform::IsDirectory(Platform::SystemPathOf(directory + nul + "x")));
     EXPECT_THROW_MSG(Platform::FileStream::OpenRead(file + nul + ".old"), Platform::FileNotFoundException,
                      "Could not find file " + full(file + nul + ".old") + ".");
     EXPECT_THROW_MSG(Platform::FileStream::OpenRead(directory + nul + "/file.bin"),
@@ -87,17 +89,46 @@ TEST(PathsHoldingNul, AreRefusedNeverCut) {
                      "Could not find a part of the path " + full(directory + nul + "x") + ".");
 }
 
-// Messages name the full path as the system resolves it: no "." or ".." parts.
-TEST(FileErrors, NameTheFullPathWithoutDotParts) {
+// Messages name the path the system opened, absolute, and their kind (a
+// missing file, or a missing directory on its way) is decided on that path.
+// Windows resolves "." and ".." in its full path before it opens anything;
+// elsewhere ".." is resolved by the system, through links, so it stays.
+TEST(FileErrors, NameThePathTheSystemOpened) {
     const TempDirectory temp;
-    fs::create_directory(temp / "in");
+    fs::create_directories(temp / "in");
     using Platform::Path::Join;
-    const std::string missing = Join(Join(Join(temp.Path(), "in"), ".."), Join(".", "afile"));
-    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(missing), Platform::FileNotFoundException,
+    const std::string dotted = Join(Join(Join(temp.Path(), "in"), ".."), Join(".", "afile"));
+    const std::string goneDirectory = Join(Join(temp.Path(), "gone"), Join("..", Join("gone", "f")));
+#ifdef _WIN32
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(dotted), Platform::FileNotFoundException,
                      "Could not find file '" + Join(temp.Path(), "afile") + "'.");
-    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(Join(Join(temp.Path(), "gone"), Join("..", Join("gone", "f")))),
-                     Platform::DirectoryNotFoundException,
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(goneDirectory), Platform::DirectoryNotFoundException,
                      "Could not find a part of the path '" + Join(Join(temp.Path(), "gone"), "f") + "'.");
+#else
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(dotted), Platform::FileNotFoundException,
+                     "Could not find file '" + temp.Path() + "/in/../afile'.");
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(temp.Path() + "//in/.//afile"), Platform::FileNotFoundException,
+                     "Could not find file '" + temp.Path() + "/in/afile'.");
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(goneDirectory), Platform::DirectoryNotFoundException,
+                     "Could not find a part of the path '" + temp.Path() + "/gone/../gone/f'.");
+
+    // Through a link, ".." leads to the link's target's parent: "a", which has
+    // no "missing", while a lexical fold would name the file beside the link.
+    fs::create_directories(temp / "a/b");
+    fs::create_directory_symlink("a/b", temp / "link");
+    Platform::FileStream::Create(temp / "missing")->Close();
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(temp / "link/../missing"), Platform::FileNotFoundException,
+                     "Could not find file '" + temp.Path() + "/link/../missing'.");
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(temp / "link/../gone/f"), Platform::DirectoryNotFoundException,
+                     "Could not find a part of the path '" + temp.Path() + "/link/../gone/f'.");
+
+    // A relative path is named from the working directory.
+    const fs::path working = fs::current_path();
+    fs::current_path(temp.Path());
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead("./link/../missing"), Platform::FileNotFoundException,
+                     "Could not find file '" + temp.Path() + "/link/../missing'.");
+    fs::current_path(working);
+#endif
 }
 
 // The ASCII name as the system holds names.
@@ -118,67 +149,58 @@ TEST(FileListing, KeepsEveryNameAsTheSystemGivesIt) {
     using Platform::Path::FromSystem;
     using Platform::Path::Join;
     const std::string root = "root";
+    // Directories are read by their paths to open: the root as the system takes it.
+    const std::string openRoot = FromSystem(Platform::SystemPathOf(root));
     const std::map<std::string, std::vector<Platform::DirectoryEntry>> tree = {
-        {root,
+        {openRoot,
          {{odd + SystemName(".rmdtoc"), false},
           {odd + SystemName(".txt"), false},
           {SystemName("B.RMDTOC"), false},
           {SystemName("a.rmdtoc.bak"), false},
           {odd, true},
           {SystemName("empty"), true}}},
-        {Join(root, FromSystem(odd)), {{SystemName("c.rmdtoc"), false}}},
-        {Join(root, "empty"), {}},
+        {Join(openRoot, FromSystem(odd)), {{SystemName("c.rmdtoc"), false}}},
+        {Join(openRoot, "empty"), {}},
     };
     Platform::FileListing listing(root, ".rmdtoc", [&](const std::string& directory) { return tree.at(directory); });
     std::vector<std::string> listed;
-    while (const std::optional<std::string> path = listing.Next()) listed.push_back(*path);
+    std::vector<std::string> opened;
+    while (const std::optional<Platform::ListedFile> file = listing.Next()) {
+        listed.push_back(file->path);
+        opened.push_back(file->openPath);
+    }
 
-    ASSERT_EQ(listed, (std::vector<std::string>{Join(root, "B.RMDTOC"), Join(root, FromSystem(odd + SystemName(".rmdtoc"))),
-                                                Join(Join(root, FromSystem(odd)), "c.rmdtoc")}));
-    EXPECT_EQ(Platform::Path::ToSystem(Platform::Path::GetFileName(listed[1])), odd + SystemName(".rmdtoc"));
+    const std::vector<std::string> below = {"B.RMDTOC", FromSystem(odd + SystemName(".rmdtoc")),
+                                            Join(FromSystem(odd), "c.rmdtoc")};
+    ASSERT_EQ(listed.size(), below.size());
+    for (std::size_t i = 0; i < below.size(); ++i) {
+        EXPECT_EQ(listed[i], Join(root, below[i]));
+        EXPECT_EQ(opened[i], Join(openRoot, below[i]));
+    }
+    EXPECT_EQ(Platform::Path::ToSystem(Platform::Path::GetFileName(opened[1])), odd + SystemName(".rmdtoc"));
     // The table's virtual directory is named by the same units.
-    EXPECT_EQ(Platform::Path::ToText(Platform::Path::GetFileNameWithoutExtension(listed[1])), oddText);
+    EXPECT_EQ(Platform::Path::ToText(Platform::Path::GetFileNameWithoutExtension(opened[1])), oddText);
 #ifdef _WIN32
     // Its output directory reaches the system by them again.
     EXPECT_EQ(Platform::Path::ToSystem(Platform::Path::FromText(oddText)), odd);
 #endif
 }
 
-// Every operation of the Windows build reaches the system in the
-// extended-length form, which takes paths far past 260 characters whatever
-// the system's long-path setting.
-TEST(ExtendedPaths, PrefixDriveAndNetworkPathsAndLeaveDevicePaths) {
-    struct Case {
-        std::u16string full, extended;
-    };
-    const Case cases[] = {
-        {u"C:\\data\\x", u"\\\\?\\C:\\data\\x"},
-        {u"C:\\", u"\\\\?\\C:\\"},
-        {u"\\\\server\\share\\x", u"\\\\?\\UNC\\server\\share\\x"},
-        {u"\\\\?\\C:\\x\\..\\y", u"\\\\?\\C:\\x\\..\\y"},
-        {u"\\\\.\\CONOUT$", u"\\\\.\\CONOUT$"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Platform::WindowsPath::ToExtendedLength(c.full), c.extended) << Platform::Text::ToUtf8(c.full);
-    }
-}
-
 #ifdef _WIN32
 TEST(ExtendedPaths, AreFormedFromTheSystemsFullPath) {
     const std::wstring current = fs::current_path().wstring();
-    const auto extended = [](const std::string& path) {
-        const std::wstring wide = Platform::ExtendedPath(path);
-        return Platform::Text::ToUtf8(std::u16string(wide.begin(), wide.end()));
-    };
+    const auto extended = [](const std::string& path) { return Platform::Text::ToUtf8(Platform::SystemPathOf(path)); };
     const std::string here = Platform::Text::ToUtf8(std::u16string(current.begin(), current.end()));
     EXPECT_EQ(extended("a\\..\\b/c"), "\\\\?\\" + here + "\\b\\c");
     EXPECT_EQ(extended("D:/data/./x/../y"), "\\\\?\\D:\\data\\y");
     EXPECT_EQ(extended("\\\\server\\share\\dir\\..\\f"), "\\\\?\\UNC\\server\\share\\f");
     EXPECT_EQ(extended("\\\\?\\C:\\kept\\..\\as it is"), "\\\\?\\C:\\kept\\..\\as it is");
-    // The one limit left is the system's own: an extended path of 32,767 units.
-    const std::string longest = "C:\\" + std::string(Platform::WindowsPath::MaxPathUnits - 4 - 4, 'a');
-    EXPECT_FALSE(Platform::IsTooLongForSystem(longest));
-    EXPECT_TRUE(Platform::IsTooLongForSystem(longest + "a"));
+    // The limits are the system's own, on the path as formed: "\\?\" counts.
+    std::string longest = "C:";
+    while (longest.size() + 201 <= Platform::WindowsPath::MaxPathUnits - 1 - 4) longest += "\\" + std::string(200, 'a');
+    longest += "\\" + std::string(Platform::WindowsPath::MaxPathUnits - 1 - 4 - longest.size() - 1, 'b');
+    EXPECT_FALSE(Platform::IsTooLong(Platform::SystemPathOf(longest)));
+    EXPECT_TRUE(Platform::IsTooLong(Platform::SystemPathOf(longest + "b")));
 }
 #endif
 

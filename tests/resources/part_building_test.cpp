@@ -5,7 +5,7 @@
 
 #include "io/virtual_directory.h"
 #include "io/virtual_file.h"
-#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "resources/mesh_resource.h"
 #include "resources/part_building.h"

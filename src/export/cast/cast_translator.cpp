@@ -8,7 +8,7 @@
 #include "cast/nodes.h"
 #include "numerics/conversions.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/program_name.h"
 #include "scene/scene.h"
 
 #include <algorithm>

@@ -1,0 +1,55 @@
+#include "platform/directories.h"
+
+#include "platform/file_errors.h"
+#include "platform/system_paths.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+
+namespace Platform {
+
+namespace fs = std::filesystem;
+
+bool IsDirectory(const SystemString& path) {
+    struct stat status;
+    return !HoldsNul(path) && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void CreateDirectories(const std::string& path) {
+    const SystemString target = SystemPathOf(path);
+    if (HoldsNul(target)) ThrowFileError(EINVAL, target);
+    if (IsTooLong(target)) ThrowFileError(ENAMETOOLONG, target);
+    std::error_code error;
+    fs::create_directories(target, error);
+    if (error) ThrowFileError(error.value(), target);
+    if (!IsDirectory(target)) ThrowFileError(EEXIST, target);
+}
+
+std::vector<DirectoryEntry> ReadDirectory(const std::string& directory) {
+    const SystemString system = SystemPathOf(directory);
+    if (system.empty() || HoldsNul(system)) ThrowDirectoryError(ENOENT, system);
+    if (IsTooLong(system)) ThrowFileError(ENAMETOOLONG, system);
+    std::vector<DirectoryEntry> entries;
+    std::error_code error;
+    fs::directory_iterator it(system, error);
+    if (error) ThrowDirectoryError(error.value(), system);
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) ThrowDirectoryError(error.value(), system);
+        // Links are followed to see whether they name a file, never descended
+        // into: a link to a directory could lead back up the tree. A dangling
+        // link names nothing; FIFOs, sockets and devices are no files to read.
+        std::error_code statusError;
+        const bool isLink = it->is_symlink(statusError);
+        const bool isDirectory = !isLink && it->is_directory(statusError);
+        const bool isFile = !isDirectory && it->is_regular_file(statusError);
+        if (!isDirectory && !isFile) continue;
+        entries.push_back({it->path().filename().native(), isDirectory});
+    }
+    if (error) ThrowDirectoryError(error.value(), system);
+    return entries;
+}
+
+}  // namespace Platform
