@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/stream.h"
+#include "platform/system_paths.h"
 #include "platform/text.h"
 #include "support/archive_builder.h"
 #include "support/cast_reader.h"
@@ -18,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -712,6 +714,21 @@ TEST_F(Driver, ADirectoryWithoutTablesConvertsNothing) {
     EXPECT_TRUE(FilesBelow(Work()).empty());
 }
 
+// An empty argument names no directory, not the working directory.
+TEST_F(Driver, AnEmptyArgumentNamesNoDirectory) {
+    {
+        ArchiveBuilder archive(Work().string(), "here.rmdtoc");
+        archive.AddPack("here.pack");
+        AddMeshFile(archive, archive.AddDirectory("sub"), "m.binfbx", PlainMesh({}));
+        archive.Write();
+    }
+    const RunResult run = RunCli({""});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, Lines({"Unhandled exception. System.IO.DirectoryNotFoundException: Could not find a part of the path ''."}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"here.pack", "here.rmdtoc"}));
+}
+
 TEST_F(Driver, ASecondTableOfTheSameNameEndsTheRunBeforeAnyMesh) {
     for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{{"a", "game.rmdtoc"}, {"b", "GAME.rmdtoc"}}) {
         fs::create_directories(In() + "/" + folder);
@@ -759,6 +776,124 @@ TEST_F(Driver, ListsOnlyFilesFollowingLinksToFilesButNotToDirectories) {
     EXPECT_EQ(run.out, Lines({in + "/a.rmdtoc", in + "/linked.rmdtoc", "a/m/a.binfbx", "linked/meshes/x.binfbx"}));
     EXPECT_TRUE(fs::exists(Work() / "a/m/a.binfbx.cast"));
     EXPECT_TRUE(fs::exists(Work() / "linked/meshes/x.binfbx.cast"));
+}
+
+
+// The path by which the system takes a name exactly as it is: on Windows the
+// extended-length form, in which the ordinary path rules do not apply.
+std::string Exact(const std::string& path) { return Platform::Path::FromSystem(Platform::SystemPathOf(path)); }
+
+// Names that the ordinary path rules of Windows would change: a trailing dot
+// or space is dropped ("d." and "d " would open "d"), and a device name with
+// any extension opens the device. Each table listed is opened exactly as
+// listed, and so is each pack data file a table names beside itself. Where
+// such a name would become an output directory, Windows refuses it for that
+// mesh; elsewhere these are ordinary names.
+TEST_F(Driver, OpensEveryListedNameExactlyAsListed) {
+    const std::string in = Exact(In());
+    struct Table {
+        std::string folder, name, pack;
+        std::uint64_t id;
+    };
+    const std::vector<Table> tables = {
+        {"", "AUX.rmdtoc", "AUX.rmdtoc.pack", 1}, {"", "CON.rmdtoc", "CON.pack", 2},
+        {"", "nul.rmdtoc", "nul.pack", 3},        {"AUX", "inside.rmdtoc", "inside.pack", 4},
+        {"d", "plain.rmdtoc", "plain.pack", 5},  {"d ", "spaced.rmdtoc", "spaced.pack.", 6},
+        {"d.", "dotted.rmdtoc", "dotted.pack", 7}, {"refs", "refs_aux.rmdtoc", "AUX.bin.pak", 8},
+        {"refs", "refs_dot.rmdtoc", "sample.pak.", 9},
+    };
+    for (const Table& table : tables) {
+        ArchiveBuilder archive(Platform::Path::Join(in, table.folder), table.name);
+        archive.AddPack(table.pack);
+        AddMeshFile(archive, archive.AddDirectory("sub"), "m.binfbx", PlainMesh({table.id}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "skin" + std::to_string(table.id) + ".material",
+                        MaterialContent, table.id);
+        archive.Write();
+    }
+    // What "sample.pak." would be read as, were its trailing dot dropped.
+    std::ofstream(In() + "/refs/sample.pak", std::ios::binary) << std::string(4096, '\xFF');
+
+    const RunResult run = RunCli({std::string("..") + Platform::Path::Separator + "in"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines = {"../in/AUX.rmdtoc", "../in/CON.rmdtoc", "../in/nul.rmdtoc", "../in/AUX/inside.rmdtoc",
+                                      "../in/d/plain.rmdtoc", "../in/d /spaced.rmdtoc", "../in/d./dotted.rmdtoc",
+                                      "../in/refs/refs_aux.rmdtoc", "../in/refs/refs_dot.rmdtoc"};
+    std::vector<std::string> written;
+    for (const std::string top : {"AUX", "CON", "nul", "inside", "plain", "spaced", "dotted", "refs_aux", "refs_dot"}) {
+        lines.push_back(top + "/sub/m.binfbx");
+#ifdef _WIN32
+        if (top == "AUX" || top == "CON" || top == "nul") {
+            lines.push_back("The output directory '" + top + "/sub' holds the part '" + top + "', which names a device.");
+            continue;
+        }
+#endif
+        written.push_back(top + "/sub/m.binfbx.cast");
+    }
+    EXPECT_EQ(run.out, Lines(lines));
+    written.push_back("test.obj");
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(FilesBelow(Work()), written);
+    EXPECT_EQ(MaterialOf(Work() / "dotted/sub/m.binfbx.cast"), "skin7");
+    EXPECT_EQ(MaterialOf(Work() / "refs_dot/sub/m.binfbx.cast"), "skin9");
+}
+
+#ifdef _WIN32
+// "Z:" is the current directory of drive Z, and the names below it join
+// without a separator: "Z:" and "in" name "in" there, where "Z:\in" would
+// name another directory, at the drive's root.
+TEST_F(Driver, SearchesTheCurrentDirectoryOfABareDrive) {
+    const std::string work = fs::absolute(Work()).string();
+    ASSERT_EQ(work[1], ':');
+    {
+        ArchiveBuilder archive(Work().string() + "\\tables", "t.rmdtoc");
+        archive.AddPack("t.pack");
+        AddMeshFile(archive, archive.AddDirectory("sub"), "m.binfbx", PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    const RunResult run = RunCli({work.substr(0, 2)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Lines({work.substr(0, 2) + "tables/t.rmdtoc", "t/sub/m.binfbx"}));
+    EXPECT_TRUE(fs::exists(Work() / "t/sub/m.binfbx.cast"));
+}
+#endif
+
+// A pack data file is read only when it is a regular file: a device or a FIFO
+// in its place fails that mesh as a missing file would, and a FIFO never
+// makes the run wait for a writer. On Windows "NUL.pak" in an absolute
+// reference, read by the ordinary rules, is the device NUL.
+TEST_F(Driver, ReadsPackDataOnlyFromRegularFiles) {
+#ifdef _WIN32
+    const std::vector<std::string> references = {In() + "\\NUL.pak"};
+    const std::vector<std::string> named = {R"(\\.\NUL)"};
+#else
+    const std::vector<std::string> references = {"/dev/null", In() + "/fifo.pack"};
+    const std::vector<std::string> named = {"/dev/null", In() + "/fifo.pack"};
+#endif
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        const std::string name = "t" + std::to_string(i);
+        {
+            ArchiveBuilder archive(In(), name + ".rmdtoc");
+            // The content goes wherever the reference leads; on a device, nowhere.
+            archive.AddPack(references[i]);
+            AddMeshFile(archive, archive.AddDirectory("sub"), "m.binfbx", PlainMesh({}));
+            archive.Write();
+        }
+        lines.push_back(In() + "/" + name + ".rmdtoc");
+    }
+#ifndef _WIN32
+    fs::remove(In() + "/fifo.pack");
+    ASSERT_EQ(mkfifo((In() + "/fifo.pack").c_str(), 0644), 0);
+#endif
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        lines.push_back("t" + std::to_string(i) + "/sub/m.binfbx");
+        lines.push_back("Could not find file '" + named[i] + "'.");
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Lines(lines));
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 #include <share.h>
 
 #include <cstdio>
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -48,6 +52,73 @@ TEST(CreateDirectories, RefusesAPathTooLongBeforeCreatingAnyPart) {
                      std::string(std::strerror(ENAMETOOLONG)) + " : '" + path + "'");
     EXPECT_FALSE(fs::exists(temp / "first"));
 }
+
+// A listing stops at a directory whose path the system would refuse for its
+// length, and says so.
+TEST(ReadDirectory, RefusesAPathTooLongAsTooLong) {
+    const TempDirectory temp;
+    const std::string path = TooLongPath(temp.Path());
+    const std::string named = Platform::MessagePath(Platform::SystemPathOf(path));
+    EXPECT_THROW_MSG(Platform::ReadDirectory(path), Platform::IOException,
+                     std::string(std::strerror(ENAMETOOLONG)) + " : '" + named + "'");
+}
+
+#ifndef _WIN32
+// A directory that cannot be searched hides what lies below it: listing
+// there is denied, not missing. Root may search anything, so the check runs
+// as another user when the tests run as root.
+TEST(ReadDirectory, ReportsADirectoryBelowOneThatCannotBeSearchedAsDenied) {
+    const TempDirectory temp;
+    fs::create_directories(temp / "locked/inner");
+    fs::permissions(temp / "locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string inner = temp / "locked/inner";
+    const std::string expected = "Access to the path '" + inner + "' is denied.";
+    const auto denied = [&] {
+        try {
+            Platform::ReadDirectory(inner);
+        } catch (const Platform::UnauthorizedAccessException& error) {
+            return error.Message() == expected;
+        } catch (...) {
+        }
+        return false;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(denied());
+    } else {
+        const pid_t child = fork();
+        if (child == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 && denied() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "expected: " << expected;
+    }
+    fs::permissions(temp / "locked", fs::perms::owner_all);
+}
+
+// Opened for reading, a FIFO or a device is no file: opening it fails as for
+// a missing file, and a FIFO without a writer does not make it wait.
+TEST(FileStream, OpensOnlyRegularFilesForReading) {
+    const TempDirectory temp;
+    const std::string fifo = temp / "fifo.pack";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(fifo), Platform::FileNotFoundException,
+                     "Could not find file '" + fifo + "'.");
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead("/dev/zero"), Platform::FileNotFoundException,
+                     "Could not find file '/dev/zero'.");
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(temp.Path()), Platform::UnauthorizedAccessException,
+                     "Access to the path '" + temp.Path() + "' is denied.");
+}
+#else
+TEST(FileStream, OpensOnlyRegularFilesForReading) {
+    const TempDirectory temp;
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(R"(\\.\NUL)"), Platform::FileNotFoundException,
+                     R"(Could not find file '\\.\NUL'.)");
+    // By the ordinary rules, "NUL" with any extension in any directory is the device.
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(temp / "nul.pack"), Platform::FileNotFoundException,
+                     R"(Could not find file '\\.\nul'.)");
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(temp.Path()), Platform::UnauthorizedAccessException,
+                     "Access to the path '" + temp.Path() + "' is denied.");
+}
+#endif
 
 TEST(CreateDirectories, CreatesMissingParentsAndAcceptsAnExistingDirectory) {
     const TempDirectory temp;

@@ -2,6 +2,9 @@
 #include "support/archive_builder.h"
 #include "support/byte_writer.h"
 
+#include "platform/directories.h"
+#include "platform/paths.h"
+
 #include <lz4.h>
 
 #include <algorithm>
@@ -37,9 +40,11 @@ std::int32_t Int32(std::size_t value) {
     return static_cast<std::int32_t>(value);
 }
 
+// Through the platform layer, which also takes the exact names of the
+// extended-length form on Windows.
 std::unique_ptr<Platform::Stream> CreateFile(const std::string& path) {
-    const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent);
+    const std::string parent = Platform::Path::GetDirectoryName(path);
+    if (!parent.empty()) Platform::CreateDirectories(parent);
     return Platform::FileStream::Create(path);
 }
 
