@@ -37,8 +37,9 @@ void Program::Main(std::span<const std::string> args) {
     Resources::MeshResource meshResource;
     auto meshes = fileSystem.Root().EnumerateFiles(std::nullopt, u"*.binfbx", Ostrel::IO::FileSystem::SearchScope::AllLevels);
     while (Ostrel::IO::FileSystem::VirtualFile* file = meshes.Next()) {
+        // The line is the run's, not the mesh's: a console that cannot take it ends the run.
+        Platform::WriteLine(Platform::Text::ToUtf8(file->FullPath()));
         try {
-            Platform::WriteLine(Platform::Text::ToUtf8(file->FullPath()));
             meshResource.Parse(fileSystem, *file, u"");
         } catch (const std::exception& error) {
             Platform::WriteLine(MessageOf(error));
