@@ -95,8 +95,9 @@ LineWriters WritersFor(std::FILE* stream) {
     return writers;
 }
 
-// Nothing is reported: the reader chose to stop reading. Every line went out
-// flushed and no output file is open between lines, so nothing is lost.
+// Nothing is reported: the reader chose to stop reading. The process ends at
+// the write, as the signal's default ends it on Linux; the driver writes its
+// lines between meshes, when no output file is open.
 [[noreturn]] void EndForGoneReader() {
 #ifndef _WIN32
     std::signal(SIGPIPE, SIG_DFL);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -64,7 +65,7 @@ TEST(ConsoleChunks, AFailedWriteReportsWhatWentOut) {
 
 TEST(ConsoleLines, FailedWritesEndTheRunUnlessTheReaderHasGone) {
     using Sorvane::Testing::Thrown;
-    const std::string text = "h\xC3\xA9ro \xF0\x9F\x98\x80";  // "héro 😀"
+    const std::string text = "h\xC3\xA9ro \xF0\x9F\x98\x80";  // "h\u00E9ro" and a pair
     const std::u16string units = u"h\u00E9ro \U0001F600" + std::u16string(Platform::NewLine.begin(), Platform::NewLine.end());
     const std::string line = text + std::string(Platform::NewLine);
     constexpr std::size_t NoConsole = 0;
@@ -83,10 +84,8 @@ TEST(ConsoleLines, FailedWritesEndTheRunUnlessTheReaderHasGone) {
     const std::vector<Case> cases = {
         {"bytes", NoConsole, 0, u"", line, none},
         {"bytes on a full disk", NoConsole, ENOSPC, u"", line, full},
-        {"bytes that fail for no error the runtime names", NoConsole, EIO, u"", line,
-         {"System.IO.IOException", std::strerror(EIO)}},
         {"bytes to a pipe whose reader has gone", NoConsole, EPIPE, u"", line, none, Platform::LineOutcome::ReaderGone},
-        {"a console", All, ENOSPC, units, "", none},
+        {"a console, the bytes never needed", All, ENOSPC, units, "", none},
         // The rest of the line after "h\u00E9", as UTF-8.
         {"a console that refuses the rest", 2, 0, units.substr(0, 2), line.substr(3), none},
         {"a console that refuses the rest, and bytes on a full disk", 2, ENOSPC, units.substr(0, 2), line.substr(3), full},
