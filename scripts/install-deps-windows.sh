@@ -35,17 +35,18 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 cc=x86_64-w64-mingw32-gcc-posix
 ar=x86_64-w64-mingw32-ar
 
-# LZ4 from the source package of the release this machine runs. apt gets a
-# sources list and state of its own below the build directory, so the
-# machine's sources stay as they are.
+# LZ4 from the source package of the release this machine runs, fetched from
+# where the machine's own apt sources fetch that release. apt gets sources
+# and state of its own below the build directory, so the machine's
+# configuration stays as it is.
 if [ ! -f "$prefix/lib/liblz4.a" ]; then
   # shellcheck disable=SC1091
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   apt_dir="$build/deps-src/apt"
   rm -rf "$build/deps-src" && mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $codename main" \
-    >"$apt_dir/sources.list"
-  apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
+  eval "$(apt-config shell machine_list Dir::Etc::SourceList/f machine_parts Dir::Etc::SourceParts/d)"
+  python3 scripts/release-sources.py "$codename" "$machine_list" "$machine_parts" >"$apt_dir/release.sources"
+  apt_options=(-o "Dir::Etc::SourceList=$apt_dir/release.sources" -o "Dir::Etc::SourceParts=$apt_dir/parts"
     -o "Dir::State=$apt_dir" -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
     -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
   apt-get "${apt_options[@]}" update -qq

@@ -38,9 +38,11 @@ void Program::Main(std::span<const std::string> args) {
     Resources::MeshResource meshResource;
     auto meshes = fileSystem.Root().EnumerateFiles(std::nullopt, u"*.binfbx", Ostrel::IO::FileSystem::SearchScope::AllLevels);
     while (Ostrel::IO::FileSystem::VirtualFile* file = meshes.Next()) {
+        // The line is the run's, not the mesh's: a console that cannot take it
+        // ends the run. Converted as the table lines are, so that a name shows
+        // alike in both.
+        Platform::WriteLine(Platform::Path::FromText(file->FullPath()));
         try {
-            // Converted as the table lines are, so that a name shows alike in both.
-            Platform::WriteLine(Platform::Path::FromText(file->FullPath()));
             meshResource.Parse(fileSystem, *file, u"");
         } catch (const std::exception& error) {
             Platform::WriteLine(MessageOf(error));

@@ -14,18 +14,27 @@
 
 namespace {
 
+// The run's last word. When standard error cannot take it either, the status
+// alone tells that the run failed.
+void Report(const std::string& line) {
+    try {
+        Platform::WriteErrorLine(line);
+    } catch (const std::exception&) {
+    }
+}
+
 int Run(const std::vector<std::string>& args) {
     Platform::KeepFreedMemory();
     try {
         Sorvane::CLI::Program::Main(args);
         return 0;
     } catch (const Platform::Exception& error) {
-        Platform::WriteErrorLine("Unhandled exception. " + std::string(error.TypeName()) + ": " + error.Message());
+        Report("Unhandled exception. " + std::string(error.TypeName()) + ": " + error.Message());
     } catch (const std::bad_alloc&) {
         const Platform::OutOfMemoryException error;
-        Platform::WriteErrorLine("Unhandled exception. " + std::string(error.TypeName()) + ": " + error.Message());
+        Report("Unhandled exception. " + std::string(error.TypeName()) + ": " + error.Message());
     } catch (const std::exception& error) {
-        Platform::WriteErrorLine("Unhandled exception. System.Exception: " + std::string(error.what()));
+        Report("Unhandled exception. System.Exception: " + std::string(error.what()));
     }
     return 1;
 }

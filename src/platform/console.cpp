@@ -4,7 +4,11 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #ifdef _WIN32
@@ -32,33 +36,75 @@ std::size_t WriteInChunks(std::u16string_view units, std::size_t maxUnits,
     return done;
 }
 
+LineOutcome WriteLineThrough(std::string_view text, const LineWriters& writers) {
+    std::string bytes;
+    if (writers.console) {
+        // A console shows UTF-16 as it is, where bytes would pass through its
+        // code page and lose every name outside it.
+        std::u16string units = Text::FromWtf8(text);
+        units.append(NewLine.begin(), NewLine.end());
+        const std::size_t done = WriteInChunks(units, 16384, writers.console);
+        if (done == units.size()) return LineOutcome::Written;
+        bytes = Text::ToUtf8(std::u16string_view(units).substr(done));
+    } else {
+#ifdef _WIN32
+        // A name that is not valid UTF-16 travels as generalized UTF-8; a file
+        // or pipe gets valid UTF-8, with U+FFFD for what it cannot hold.
+        bytes = text.find('\xED') != std::string_view::npos ? Text::ToUtf8(Text::FromWtf8(text)) : std::string(text);
+#else
+        bytes = text;
+#endif
+        bytes += NewLine;
+    }
+    const int error = writers.bytes(bytes);
+    if (error == 0) return LineOutcome::Written;
+    if (error == EPIPE) return LineOutcome::ReaderGone;
+    throw IOException(std::strerror(error));
+}
+
 namespace {
 
+int WriteBytes(std::FILE* stream, std::string_view bytes) {
+    errno = 0;
 #ifdef _WIN32
-// A console shows UTF-16 as it is, where bytes would pass through its code
-// page and lose every name outside it. False when the stream is no console.
-bool WriteToConsole(std::FILE* stream, std::string_view text) {
+    _doserrno = 0;
+#endif
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0) return 0;
+#ifdef _WIN32
+    // The runtime has no error number for a pipe whose reader has gone: it
+    // says EINVAL for ERROR_NO_DATA.
+    if (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE) return EPIPE;
+#endif
+    return errno != 0 ? errno : EIO;
+}
+
+LineWriters WritersFor(std::FILE* stream) {
+    LineWriters writers;
+    writers.bytes = [stream](std::string_view bytes) { return WriteBytes(stream, bytes); };
+#ifdef _WIN32
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_CHAR || !GetConsoleMode(handle, &mode)) {
-        return false;
+    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
+        writers.console = [handle](std::u16string_view chunk) -> std::size_t {
+            DWORD written = 0;
+            if (!WriteConsoleW(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr)) return 0;
+            return written;
+        };
     }
-    std::u16string units = Text::FromWtf8(text);
-    units.append(NewLine.begin(), NewLine.end());
-    const std::size_t done = WriteInChunks(units, 16384, [handle](std::u16string_view chunk) -> std::size_t {
-        DWORD written = 0;
-        if (!WriteConsoleW(handle, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr)) return 0;
-        return written;
-    });
-    if (done < units.size()) {
-        // The console refused the rest; it goes out as bytes rather than not at all.
-        const std::string rest = Text::ToUtf8(std::u16string_view(units).substr(done));
-        std::fwrite(rest.data(), 1, rest.size(), stream);
-        std::fflush(stream);
-    }
-    return true;
-}
 #endif
+    return writers;
+}
+
+// Nothing is reported: the reader chose to stop reading. The process ends at
+// the write, as the signal's default ends it on Linux; the driver writes its
+// lines between meshes, when no output file is open.
+[[noreturn]] void EndForGoneReader() {
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+#endif
+    std::_Exit(1);
+}
 
 void WriteLineTo(std::FILE* stream, std::string_view text) {
 #ifdef _WIN32
@@ -70,19 +116,8 @@ void WriteLineTo(std::FILE* stream, std::string_view text) {
         return true;
     }();
     (void)binary;
-    std::fflush(stream);
-    if (WriteToConsole(stream, text)) return;
-    // A name that is not valid UTF-16 travels as generalized UTF-8; a file or
-    // pipe gets valid UTF-8, with U+FFFD for what it cannot hold.
-    std::string valid;
-    if (text.find('\xED') != std::string_view::npos) {
-        valid = Text::ToUtf8(Text::FromWtf8(text));
-        text = valid;
-    }
 #endif
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fwrite(NewLine.data(), 1, NewLine.size(), stream);
-    std::fflush(stream);
+    if (WriteLineThrough(text, WritersFor(stream)) == LineOutcome::ReaderGone) EndForGoneReader();
 }
 
 }  // namespace

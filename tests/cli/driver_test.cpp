@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -693,6 +694,110 @@ TEST_F(Driver, WithoutArgumentReportsTheIndexErrorAndFails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, Lines({"Unhandled exception. System.IndexOutOfRangeException: Index was outside the bounds of the array."}));
+}
+
+// One table of one mesh that converts: the table's line is the run's first.
+void WriteOneMeshArchive(const std::string& in) {
+    ArchiveBuilder archive(in, "one.rmdtoc");
+    archive.AddPack("one.pack");
+    AddMeshFile(archive, archive.AddDirectory("sub"), "m.binfbx", PlainMesh({1}));
+    AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+    archive.Write();
+}
+
+#ifndef _WIN32
+// Standard output on a full disk: the first line fails, and the run ends
+// there as any error outside a mesh ends it, before anything is converted.
+TEST_F(Driver, AConsoleLineThatCannotBeWrittenEndsTheRunWithTheReport) {
+    WriteOneMeshArchive(In());
+    const std::string errPath = (root_ / "stderr").string();
+    EXPECT_EQ(Start(SORVANE_CLI_PATH, {In()}, "/dev/full", errPath), 1);
+    EXPECT_EQ(ReadText(errPath), Lines({"Unhandled exception. System.IO.IOException: No space left on device"}));
+    EXPECT_TRUE(FilesBelow(Work()).empty());
+    // Nowhere to report it either: the status alone tells.
+    EXPECT_EQ(Start(SORVANE_CLI_PATH, {In()}, "/dev/full", "/dev/full"), 1);
+}
+#endif
+
+// Runs the converter in the working directory with standard output a pipe
+// whose reader has gone, standard error into the file.
+#ifdef _WIN32
+// The exit status, or -1 if the program did not start.
+int RunIntoClosedPipe(const fs::path& work, const std::vector<std::string>& args, const std::string& errPath) {
+    std::wstring commandLine = QuoteArgument(Wide(SORVANE_CLI_PATH));
+    for (const std::string& arg : args) commandLine += L" " + QuoteArgument(Wide(arg));
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    if (!CreatePipe(&reader, &writer, &inherited, 0)) return -1;
+    CloseHandle(reader);
+    const HANDLE err = CreateFileW(Wide(errPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = writer;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    int status = -1;
+    if (err != INVALID_HANDLE_VALUE && CreateProcessW(Wide(SORVANE_CLI_PATH).c_str(), commandLine.data(), nullptr, nullptr,
+                                                      TRUE, 0, nullptr, work.wstring().c_str(), &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+    CloseHandle(writer);
+    return status;
+}
+#else
+// The wait status; SIGPIPE as the parent leaves it, or ignored.
+int RunIntoClosedPipe(const fs::path& work, const std::vector<std::string>& args, const std::string& errPath,
+                      bool ignoreSigpipe) {
+    std::vector<std::string> argvText = {SORVANE_CLI_PATH};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& text : argvText) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    close(ends[0]);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || chdir(work.c_str()) != 0 || dup2(ends[1], 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = -1;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return status;
+}
+#endif
+
+// A reader that has gone away ends the run at its first line, as it ends
+// other tools: quietly, nothing converted after it. On Linux by SIGPIPE, even
+// where the parent ignores that signal; on Windows with status 1.
+TEST_F(Driver, AClosedPipeEndsTheRunQuietly) {
+    WriteOneMeshArchive(In());
+    const std::string errPath = (root_ / "stderr").string();
+#ifdef _WIN32
+    EXPECT_EQ(RunIntoClosedPipe(Work(), {In()}, errPath), 1);
+    EXPECT_EQ(ReadText(errPath), "");
+    EXPECT_TRUE(FilesBelow(Work()).empty());
+#else
+    for (const bool ignoreSigpipe : {false, true}) {
+        const int status = RunIntoClosedPipe(Work(), {In()}, errPath, ignoreSigpipe);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status << (ignoreSigpipe ? " ignored" : "");
+        EXPECT_EQ(ReadText(errPath), "");
+        EXPECT_TRUE(FilesBelow(Work()).empty());
+    }
+#endif
 }
 
 TEST_F(Driver, AMissingDirectoryEndsTheRun) {
