@@ -113,20 +113,38 @@ protected:
         return run;
     }
 
-    // Runs the program in the working directory with standard output and
-    // error written to the files; its exit status, or -1 if it did not end normally.
+    // Where a started program's standard output or error goes, owned by the caller until handed to Launch.
 #ifdef _WIN32
-    int Start(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
-              const std::string& errPath) const {
+    using Output = HANDLE;
+    static Output OpenOutput(const std::string& path) {
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    static bool IsOpen(Output output) { return output != INVALID_HANDLE_VALUE; }
+    static void CloseOutput(Output output) {
+        if (IsOpen(output)) CloseHandle(output);
+    }
+#else
+    using Output = int;
+    static Output OpenOutput(const std::string& path) {
+        return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    static bool IsOpen(Output output) { return output >= 0; }
+    static void CloseOutput(Output output) {
+        if (IsOpen(output)) close(output);
+    }
+#endif
+
+    // Runs the program in the working directory with standard output and
+    // error on the outputs, which it closes. On Windows its exit code,
+    // elsewhere its wait status (SIGPIPE left as it is, or ignored); -1 if it
+    // did not start.
+#ifdef _WIN32
+    int Launch(const std::string& program, const std::vector<std::string>& args, Output out, Output err,
+               [[maybe_unused]] bool ignoreSigpipe = false) const {
         std::wstring commandLine = QuoteArgument(Wide(program));
         for (const std::string& arg : args) commandLine += L" " + QuoteArgument(Wide(arg));
-        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        const auto createOutput = [&](const std::string& path) {
-            return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        };
-        const HANDLE out = createOutput(outPath);
-        const HANDLE err = createOutput(errPath);
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -135,7 +153,7 @@ protected:
         startup.hStdError = err;
         PROCESS_INFORMATION process{};
         int status = -1;
-        if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+        if (IsOpen(out) && IsOpen(err) &&
             CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                            Work().wstring().c_str(), &startup, &process)) {
             WaitForSingleObject(process.hProcess, INFINITE);
@@ -144,13 +162,13 @@ protected:
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         }
-        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-        if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+        CloseOutput(out);
+        CloseOutput(err);
         return status;
     }
 #else
-    int Start(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
-              const std::string& errPath) const {
+    int Launch(const std::string& program, const std::vector<std::string>& args, Output out, Output err,
+               bool ignoreSigpipe = false) const {
         std::vector<std::string> argvText = {program};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -158,19 +176,49 @@ protected:
         argv.push_back(nullptr);
         const std::string work = Work().string();
 
-        const pid_t child = fork();
+        const pid_t child = IsOpen(out) && IsOpen(err) ? fork() : -1;
         if (child == 0) {
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || chdir(work.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+            if (ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
+            if (chdir(work.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
             execv(argv[0], argv.data());
             _exit(127);
         }
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) return WEXITSTATUS(status);
-        return -1;
+        CloseOutput(out);
+        CloseOutput(err);
+        int status = -1;
+        if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+        return status;
     }
 #endif
+
+    // Runs the program in the working directory with standard output and
+    // error written to the files; its exit status, or -1 if it did not end normally.
+    int Start(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+              const std::string& errPath) const {
+        const int status = Launch(program, args, OpenOutput(outPath), OpenOutput(errPath));
+#ifdef _WIN32
+        return status;
+#else
+        return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    }
+
+    // Runs the converter with standard output a pipe whose reader has gone,
+    // standard error into the file; as Launch.
+    int RunIntoClosedPipe(const std::vector<std::string>& args, const std::string& errPath,
+                          bool ignoreSigpipe = false) const {
+#ifdef _WIN32
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE ends[2] = {nullptr, nullptr};
+        if (!CreatePipe(&ends[0], &ends[1], &inherited, 0)) return -1;
+        CloseHandle(ends[0]);
+#else
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+        close(ends[0]);
+#endif
+        return Launch(SORVANE_CLI_PATH, args, ends[1], OpenOutput(errPath), ignoreSigpipe);
+    }
 
     const TempDirectory temp_;
     const fs::path root_{temp_.Path()};
@@ -719,67 +767,6 @@ TEST_F(Driver, AConsoleLineThatCannotBeWrittenEndsTheRunWithTheReport) {
 }
 #endif
 
-// Runs the converter in the working directory with standard output a pipe
-// whose reader has gone, standard error into the file.
-#ifdef _WIN32
-// The exit status, or -1 if the program did not start.
-int RunIntoClosedPipe(const fs::path& work, const std::vector<std::string>& args, const std::string& errPath) {
-    std::wstring commandLine = QuoteArgument(Wide(SORVANE_CLI_PATH));
-    for (const std::string& arg : args) commandLine += L" " + QuoteArgument(Wide(arg));
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE reader = nullptr;
-    HANDLE writer = nullptr;
-    if (!CreatePipe(&reader, &writer, &inherited, 0)) return -1;
-    CloseHandle(reader);
-    const HANDLE err = CreateFileW(Wide(errPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = writer;
-    startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    int status = -1;
-    if (err != INVALID_HANDLE_VALUE && CreateProcessW(Wide(SORVANE_CLI_PATH).c_str(), commandLine.data(), nullptr, nullptr,
-                                                      TRUE, 0, nullptr, work.wstring().c_str(), &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
-    CloseHandle(writer);
-    return status;
-}
-#else
-// The wait status; SIGPIPE as the parent leaves it, or ignored.
-int RunIntoClosedPipe(const fs::path& work, const std::vector<std::string>& args, const std::string& errPath,
-                      bool ignoreSigpipe) {
-    std::vector<std::string> argvText = {SORVANE_CLI_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& text : argvText) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    int ends[2];
-    if (pipe(ends) != 0) return -1;
-    close(ends[0]);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || chdir(work.c_str()) != 0 || dup2(ends[1], 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(ends[1]);
-    int status = -1;
-    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-    return status;
-}
-#endif
-
 // A reader that has gone away ends the run at its first line, as it ends
 // other tools: quietly, nothing converted after it. On Linux by SIGPIPE, even
 // where the parent ignores that signal; on Windows with status 1.
@@ -787,12 +774,12 @@ TEST_F(Driver, AClosedPipeEndsTheRunQuietly) {
     WriteOneMeshArchive(In());
     const std::string errPath = (root_ / "stderr").string();
 #ifdef _WIN32
-    EXPECT_EQ(RunIntoClosedPipe(Work(), {In()}, errPath), 1);
+    EXPECT_EQ(RunIntoClosedPipe({In()}, errPath), 1);
     EXPECT_EQ(ReadText(errPath), "");
     EXPECT_TRUE(FilesBelow(Work()).empty());
 #else
     for (const bool ignoreSigpipe : {false, true}) {
-        const int status = RunIntoClosedPipe(Work(), {In()}, errPath, ignoreSigpipe);
+        const int status = RunIntoClosedPipe({In()}, errPath, ignoreSigpipe);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status << (ignoreSigpipe ? " ignored" : "");
         EXPECT_EQ(ReadText(errPath), "");
         EXPECT_TRUE(FilesBelow(Work()).empty());
