@@ -2,10 +2,13 @@
 #include "platform/output_paths.h"
 
 #include "platform/errors.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
+#include "platform/system_paths.h"
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Platform::Path {
 
@@ -66,6 +69,19 @@ void CheckOutputFileName([[maybe_unused]] std::u16string_view fileName) {
         throw IOException("The output file '" + Text::ToUtf8(fileName) + "' " + reason);
     }
 #endif
+}
+
+std::string OutputFilePath(const std::string& directory, std::u16string_view fileName) {
+    CheckOutputFileName(fileName);
+    std::string path = Join(directory, FromText(fileName));
+    const SystemString system = SystemPathOf(path);
+    if (HoldsNul(system) || IsTooLong(system)) {
+        // Named as creating the directory, then the file, would name it.
+        const SystemString parent = SystemPathOf(directory);
+        const SystemString& refused = HoldsNul(parent) || IsTooLong(parent) ? parent : system;
+        ThrowFileError(HoldsNul(refused) ? EINVAL : ENAMETOOLONG, refused);
+    }
+    return path;
 }
 
 }  // namespace Platform::Path

@@ -23,11 +23,13 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Sorvane::Testing {
@@ -681,6 +683,65 @@ TEST_F(Driver, RefusesFileNamesThatNameTheConsoleOnWindows) {
     EXPECT_EQ(run.out, Lines({In() + "/dev.rmdtoc", "dev/sub/CONOUT$.binfbx", "dev/sub/conin$.txt.binfbx", "dev/sub/m.binfbx"}));
     EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"dev/sub/CONOUT$.binfbx.cast", "dev/sub/conin$.txt.binfbx.cast",
                                                             "dev/sub/m.binfbx.cast", "test.obj"}));
+#endif
+}
+
+// The output file's whole path is checked before its directory is made: a
+// file whose path reaches the system's limit, in a directory whose own path
+// stays below it, fails as creating the file would and leaves nothing behind.
+// So does, on Windows, a file name longer than 255 units.
+TEST_F(Driver, RefusesOutputPathsTooLongBeforeMakingTheirDirectory) {
+#ifdef _WIN32
+    // The system counts the full path in its extended-length form.
+    const std::size_t limit = 32767;
+    const std::size_t before = std::string_view(R"(\\?\)").size() + Work().wstring().size() + 1;
+#else
+    // The kernel counts the path as given, relative to the working directory.
+    const std::size_t limit = PATH_MAX;
+    const std::size_t before = 0;
+#endif
+    const std::string suffix = ".binfbx";
+    std::string directory = "path";
+    std::string longName;
+    {
+        ArchiveBuilder archive(In(), "path.rmdtoc");
+        archive.AddPack("path.pack");
+        int parent = ArchiveBuilder::NoParent;
+        for (char level = 'a'; before + directory.size() + 201 + 1 + 20 < limit; level = level == 'z' ? 'a' : level + 1) {
+            const std::string name(200, level);
+            parent = archive.AddDirectory(name, parent);
+            directory += "/" + name;
+        }
+        // The file's path is exactly as long as the system refuses; its directory's is far shorter.
+        longName = std::string(limit - before - directory.size() - 1 - (suffix + ".cast").size(), 'm') + suffix;
+        ASSERT_LT(longName.size() + 5, 255u);
+        AddMeshFile(archive, parent, longName, PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    // 256 units with ".cast".
+    const std::string wideName = std::string(251 - suffix.size(), 'n') + suffix;
+    {
+        ArchiveBuilder archive(In(), "name.rmdtoc");
+        archive.AddPack("name.pack");
+        AddMeshFile(archive, archive.AddDirectory("sub"), wideName, PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string work = Work().string();
+    const std::string longFile = directory + "/" + longName;
+    const std::string wideFile = "name/sub/" + wideName;
+    EXPECT_EQ(run.out, Lines({In() + "/name.rmdtoc", In() + "/path.rmdtoc", wideFile,
+                              "File name too long : '" + work + "/" + wideFile + ".cast'", longFile,
+                              "File name too long : '" + work + "/" + longFile + ".cast'"}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"test.obj"}));
+    EXPECT_FALSE(fs::exists(Work() / "path"));
+    // Elsewhere the file system sets the longest name, and refuses the file once its directory is made.
+#ifdef _WIN32
+    EXPECT_FALSE(fs::exists(Work() / "name"));
 #endif
 }
 
