@@ -28,7 +28,11 @@ void CheckOutputFileName(std::u16string_view fileName);
 // no directory behind: a path holding a NUL, or too long for the system, fails
 // as creating the directory and then the file would fail (naming the
 // directory when that alone fails, else the file's path; "File name too long
-// : '<path>'").
+// : '<path>'"). On Windows, so does a part of the directory, or the file name,
+// that the system finds as the short (8.3) name of an existing entry of
+// another name, which it would write into: an IOException names the part and
+// that entry. Such an entry may have been made for an earlier file, so every
+// file is checked.
 std::string OutputFilePath(const std::string& directory, std::u16string_view fileName);
 
 }  // namespace Platform::Path

@@ -686,6 +686,85 @@ TEST_F(Driver, RefusesFileNamesThatNameTheConsoleOnWindows) {
 #endif
 }
 
+#ifdef _WIN32
+// The short name that the file system gives an entry of this name, asked of a
+// directory made for the purpose; "" when it gives none.
+std::string ShortNameOf(const fs::path& scratch, const std::string& name) {
+    fs::create_directories(scratch / name);
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((scratch / name).wstring().c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    FindClose(find);
+    return fs::path(found.cAlternateFileName).string();
+}
+#endif
+
+// Windows finds an entry by its short (8.3) name as well as by its own: once
+// a mesh has made "longtablename" or "game/characters", a table whose top
+// directory is the short name of the first, or a directory named as the short
+// name of the second, would write into it. There they are refused before
+// anything is made for them; elsewhere they are ordinary names.
+TEST_F(Driver, RefusesNamesThatAreTheShortNameOfAnotherEntryOnWindows) {
+#ifdef _WIN32
+    const std::string longShort = ShortNameOf(root_ / "probe", "longtablename");
+    const std::string charactersShort = ShortNameOf(root_ / "probe", "characters");
+    if (longShort.empty() || charactersShort.empty()) GTEST_SKIP() << "the file system gives no short names";
+#else
+    const std::string longShort = "LONG~X20";
+    const std::string charactersShort = "CHAR~DBK";
+#endif
+    struct Directory {
+        std::string name, material;
+        std::uint64_t id;
+    };
+    struct Table {
+        std::string folder, name;
+        std::vector<Directory> directories;
+    };
+    // The short-named table is mounted last.
+    fs::create_directories(In() + "/later");
+    for (const Table& table : std::vector<Table>{
+             {"", "game.rmdtoc", {{"characters", "char_skin", 21}, {charactersShort, "char_short_skin", 22}}},
+             {"", "longtablename.rmdtoc", {{"sub", "long_skin", 23}}},
+             {"/later", longShort + ".rmdtoc", {{"sub", "long_short_skin", 24}}}}) {
+        ArchiveBuilder archive(In() + table.folder, table.name);
+        archive.AddPack(table.name + ".pack");
+        const int materials = archive.AddDirectory("mat");
+        for (const Directory& directory : table.directories) {
+            AddMeshFile(archive, archive.AddDirectory(directory.name), "m.binfbx", PlainMesh({directory.id}));
+            AddResourceFile(archive, materials, directory.material + ".material", MaterialContent, directory.id);
+        }
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> tables = {In() + "/game.rmdtoc", In() + "/longtablename.rmdtoc",
+                                             In() + "/later/" + longShort + ".rmdtoc"};
+    const std::string charactersOutput = "game/" + charactersShort;
+    const std::string longOutput = longShort + "/sub";
+#ifdef _WIN32
+    EXPECT_EQ(run.out, Lines({tables[0], tables[1], tables[2], "game/characters/m.binfbx", charactersOutput + "/m.binfbx",
+                              "The output directory '" + charactersOutput + "' holds the part '" + charactersShort +
+                                  "', which is the short name of 'characters'.",
+                              "longtablename/sub/m.binfbx", longOutput + "/m.binfbx",
+                              "The output directory '" + longOutput + "' holds the part '" + longShort +
+                                  "', which is the short name of 'longtablename'."}));
+    EXPECT_EQ(FilesBelow(Work()),
+              (std::vector<std::string>{"game/characters/m.binfbx.cast", "longtablename/sub/m.binfbx.cast", "test.obj"}));
+#else
+    EXPECT_EQ(run.out, Lines({tables[0], tables[1], tables[2], "game/characters/m.binfbx", charactersOutput + "/m.binfbx",
+                              "longtablename/sub/m.binfbx", longOutput + "/m.binfbx"}));
+    EXPECT_EQ(FilesBelow(Work()),
+              (std::vector<std::string>{longOutput + "/m.binfbx.cast", charactersOutput + "/m.binfbx.cast",
+                                        "game/characters/m.binfbx.cast", "longtablename/sub/m.binfbx.cast", "test.obj"}));
+    EXPECT_EQ(MaterialOf(Work() / charactersOutput / "m.binfbx.cast"), "char_short_skin");
+    EXPECT_EQ(MaterialOf(Work() / longOutput / "m.binfbx.cast"), "long_short_skin");
+#endif
+    EXPECT_EQ(MaterialOf(Work() / "game/characters/m.binfbx.cast"), "char_skin");
+    EXPECT_EQ(MaterialOf(Work() / "longtablename/sub/m.binfbx.cast"), "long_skin");
+}
+
 // The output file's whole path is checked before its directory is made: a
 // file whose path reaches the system's limit, in a directory whose own path
 // stays below it, fails as creating the file would and leaves nothing behind.

@@ -12,11 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -177,5 +184,66 @@ TEST(OutputPaths, RefusesAFilePathTheSystemWouldRefuseBeforeItsDirectoryIsMade) 
     EXPECT_EQ(OutputFilePath("d", std::u16string(255, u'n')), "d" + sep + std::string(255, 'n'));
     EXPECT_TRUE(fs::is_empty(fs::current_path())) << "checking makes nothing";
 }
+
+#ifdef _WIN32
+// The short name the file system gave the entry; "" when it gave none.
+std::string ShortNameOf(const std::string& path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(fs::path(path).wstring().c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    FindClose(find);
+    return fs::path(found.cAlternateFileName).string();
+}
+
+// Windows finds an existing entry by its short (8.3) name too, so such a name
+// writes into the entry. Refused for each part and the file name; an entry
+// that holds the name as its own is no other entry's.
+TEST(OutputPaths, RefusesPartsThatAreTheShortNameOfAnotherEntryOnWindows) {
+    const InScratchDirectory scratch;
+    fs::create_directories("longtablename/characters");
+    std::ofstream("longtablename/characters/longfilename.cast") << "x";
+    const std::string table = ShortNameOf("longtablename");
+    const std::string characters = ShortNameOf("longtablename/characters");
+    const std::string file = ShortNameOf("longtablename/characters/longfilename.cast");
+    if (table.empty() || characters.empty() || file.empty()) GTEST_SKIP() << "the file system gives no short names";
+    // Made before its long-named sibling, the entry holds the short name as its own.
+    fs::create_directories("other/" + characters);
+    fs::create_directories("other/characters");
+    const auto u16 = [](const std::string& text) { return Platform::Text::FromUtf8(text); };
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+
+    struct Case {
+        std::string directory, fileName, message;
+    };
+    const auto inDirectory = [](const std::string& directory, const std::string& part, const std::string& entry) {
+        return "The output directory '" + directory + "' holds the part '" + part + "', which is the short name of '" +
+               entry + "'.";
+    };
+    const Case refused[] = {
+        {table + "/sub", "m.cast", inDirectory(table + "/sub", table, "longtablename")},
+        {lower(table), "m.cast", inDirectory(lower(table), lower(table), "longtablename")},
+        {"longtablename\\" + characters, "m.cast", inDirectory("longtablename\\" + characters, characters, "characters")},
+        {table + "/" + characters, "m.cast", inDirectory(table + "/" + characters, table, "longtablename")},
+        {"longtablename/characters", file, "The output file '" + file + "' is the short name of 'longfilename.cast'."},
+    };
+    for (const Case& c : refused) {
+        EXPECT_THROW_MSG(OutputFilePath(c.directory, u16(c.fileName)), Platform::IOException, c.message);
+    }
+    const std::pair<std::string, std::string> taken[] = {
+        {"longtablename/characters", "m.cast"},
+        {"LongTableName/CHARACTERS", "longfilename.cast"},
+        {"other/" + characters, "m.cast"},
+        {"missing/" + characters, file},
+        // A pattern, which the search would match with the short name.
+        {"longtablename/" + characters.substr(0, characters.size() - 1) + "?", "m.cast"},
+    };
+    for (const auto& [directory, fileName] : taken) {
+        EXPECT_EQ(OutputFilePath(directory, u16(fileName)), Join(directory, fileName));
+    }
+}
+#endif
 
 }  // namespace
