@@ -2,10 +2,15 @@
 #include "platform/output_paths.h"
 
 #include "platform/errors.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
+#include "platform/short_names.h"
+#include "platform/system_paths.h"
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
 
 namespace Platform::Path {
 
@@ -22,8 +27,30 @@ bool IsReservedDeviceName(std::u16string_view name) {
     return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
 }
 
-#ifdef _WIN32
 namespace {
+
+// The parts of a directory path, split at "/" and "\\", empty ones kept.
+std::vector<std::u16string_view> PartsOf(std::u16string_view directory) {
+    std::vector<std::u16string_view> parts;
+    std::size_t start = 0;
+    while (start <= directory.size()) {
+        std::size_t end = directory.find_first_of(u"/\\", start);
+        if (end == std::u16string_view::npos) end = directory.size();
+        parts.push_back(directory.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+#ifdef _WIN32
+[[noreturn]] void RefuseDirectoryPart(std::u16string_view directory, std::u16string_view part, const std::string& reason) {
+    throw IOException("The output directory '" + Text::ToUtf8(directory) + "' holds the part '" + Text::ToUtf8(part) +
+                      "', which " + reason);
+}
+
+[[noreturn]] void RefuseFileName(std::u16string_view fileName, const std::string& reason) {
+    throw IOException("The output file '" + Text::ToUtf8(fileName) + "' " + reason);
+}
 
 // Why Windows would not take the name as it is, or null when it would: it
 // opens a device for a device name, and drops a trailing dot or space, so
@@ -35,37 +62,72 @@ const char* ChangedByWindows(std::u16string_view name) {
     return nullptr;
 }
 
-}  // namespace
+// Windows finds an entry by its short name as well as by its own: a part that
+// is the short name of an existing entry of another name ("LONGTA~1" beside
+// "longtablename") would write into that entry. The parts are the last names
+// of the system's path, each looked up from the working directory down; the
+// first that does not exist ends the walk, as nothing below it can.
+void CheckShortNames(const SystemString& system, std::u16string_view directory, std::u16string_view fileName) {
+    std::vector<std::u16string_view> parts;
+    std::u16string below;
+    for (const std::u16string_view part : PartsOf(directory)) {
+        if (part.empty()) continue;
+        parts.push_back(part);
+        below.append(u"\\").append(part);
+    }
+    parts.push_back(fileName);
+    below.append(u"\\").append(fileName);
+    // A path the system formed otherwise is left for it to take as it does.
+    if (!system.ends_with(below)) return;
+    std::size_t end = system.size() - below.size();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        end += 1 + parts[i].size();
+        const std::optional<EntryNames> entry = FindEntry(system.substr(0, end));
+        if (!entry) return;
+        if (Text::EqualsIgnoreCase(entry->name, parts[i]) || !Text::EqualsIgnoreCase(entry->shortName, parts[i])) continue;
+        const std::string reason = "is the short name of '" + Text::ToUtf8(entry->name) + "'.";
+        if (i + 1 == parts.size()) RefuseFileName(fileName, reason);
+        RefuseDirectoryPart(directory, parts[i], reason);
+    }
+}
 #endif
 
+}  // namespace
+
 std::string OutputDirectory(std::u16string_view directory) {
-    std::size_t start = 0;
-    while (start <= directory.size()) {
-        std::size_t end = directory.find_first_of(u"/\\", start);
-        if (end == std::u16string_view::npos) end = directory.size();
-        const std::u16string_view part = directory.substr(start, end - start);
+    for (const std::u16string_view part : PartsOf(directory)) {
         // First, as both also end in a dot.
         if (part == u"." || part == u"..") {
             throw IOException("The output directory '" + Text::ToUtf8(directory) +
                               "' does not lie below the working directory.");
         }
 #ifdef _WIN32
-        if (const char* reason = ChangedByWindows(part)) {
-            throw IOException("The output directory '" + Text::ToUtf8(directory) + "' holds the part '" +
-                              Text::ToUtf8(part) + "', which " + reason);
-        }
+        if (const char* reason = ChangedByWindows(part)) RefuseDirectoryPart(directory, part, reason);
 #endif
-        start = end + 1;
     }
     return FromText(directory);
 }
 
 void CheckOutputFileName([[maybe_unused]] std::u16string_view fileName) {
 #ifdef _WIN32
-    if (const char* reason = ChangedByWindows(fileName)) {
-        throw IOException("The output file '" + Text::ToUtf8(fileName) + "' " + reason);
-    }
+    if (const char* reason = ChangedByWindows(fileName)) RefuseFileName(fileName, reason);
 #endif
+}
+
+std::string OutputFilePath(const std::string& directory, std::u16string_view fileName) {
+    CheckOutputFileName(fileName);
+    std::string path = Join(directory, FromText(fileName));
+    const SystemString system = SystemPathOf(path);
+    if (HoldsNul(system) || IsTooLong(system)) {
+        // Named as creating the directory, then the file, would name it.
+        const SystemString parent = SystemPathOf(directory);
+        const SystemString& refused = HoldsNul(parent) || IsTooLong(parent) ? parent : system;
+        ThrowFileError(HoldsNul(refused) ? EINVAL : ENAMETOOLONG, refused);
+    }
+#ifdef _WIN32
+    CheckShortNames(system, ToText(directory), fileName);
+#endif
+    return path;
 }
 
 }  // namespace Platform::Path

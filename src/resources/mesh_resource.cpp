@@ -5,7 +5,6 @@
 #include "export/translator_factory.h"
 #include "platform/errors.h"
 #include "platform/directories.h"
-#include "platform/paths.h"
 #include "platform/output_paths.h"
 #include "resources/part_building.h"
 #include "resources/skeleton_resource.h"
@@ -17,18 +16,18 @@ namespace Sorvane::Resources {
 namespace {
 
 // Saves the model, with the skeleton, as "<file name>.cast" in the output
-// directory, which is created first.
+// directory, which is created first. Its whole path is checked before that: a
+// directory made for a file that cannot be written would be left behind.
 void SaveModel(std::unique_ptr<Ostrel::Graphics3D::Model> model,
                std::unique_ptr<Ostrel::Graphics3D::Skeletal::Skeleton> skeleton,
                const Ostrel::IO::FileSystem::VirtualFile& file) {
     const std::string directory = OutputDirectoryFor(file);
-    const std::u16string fileName = file.Name() + u".cast";
-    Platform::Path::CheckOutputFileName(fileName);
+    const std::string path = Platform::Path::OutputFilePath(directory, file.Name() + u".cast");
     Platform::CreateDirectories(directory);
     Ostrel::Graphics3D::Translation::Graphics3DTranslatorFactory factory;
     factory.WithDefaultTranslators();
     model->Skeleton = std::move(skeleton);
-    factory.Save(Platform::Path::Join(directory, Platform::Path::FromText(fileName)), *model);
+    factory.Save(path, *model);
 }
 
 }  // namespace

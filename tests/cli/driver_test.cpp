@@ -26,11 +26,13 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Sorvane::Testing {
@@ -732,6 +734,144 @@ TEST_F(Driver, RefusesFileNamesThatNameTheConsoleOnWindows) {
     EXPECT_EQ(run.out, Lines({In() + "/dev.rmdtoc", "dev/sub/CONOUT$.binfbx", "dev/sub/conin$.txt.binfbx", "dev/sub/m.binfbx"}));
     EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"dev/sub/CONOUT$.binfbx.cast", "dev/sub/conin$.txt.binfbx.cast",
                                                             "dev/sub/m.binfbx.cast", "test.obj"}));
+#endif
+}
+
+#ifdef _WIN32
+// The short name that the file system gives an entry of this name, asked of a
+// directory made for the purpose; "" when it gives none.
+std::string ShortNameOf(const fs::path& scratch, const std::string& name) {
+    fs::create_directories(scratch / name);
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((scratch / name).wstring().c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    FindClose(find);
+    return fs::path(found.cAlternateFileName).string();
+}
+#endif
+
+// Windows finds an entry by its short (8.3) name as well as by its own: once
+// a mesh has made "longtablename" or "game/characters", a table whose top
+// directory is the short name of the first, or a directory named as the short
+// name of the second, would write into it. There they are refused before
+// anything is made for them; elsewhere they are ordinary names.
+TEST_F(Driver, RefusesNamesThatAreTheShortNameOfAnotherEntryOnWindows) {
+#ifdef _WIN32
+    const std::string longShort = ShortNameOf(root_ / "probe", "longtablename");
+    const std::string charactersShort = ShortNameOf(root_ / "probe", "characters");
+    if (longShort.empty() || charactersShort.empty()) GTEST_SKIP() << "the file system gives no short names";
+#else
+    const std::string longShort = "LONG~X20";
+    const std::string charactersShort = "CHAR~DBK";
+#endif
+    struct Directory {
+        std::string name, material;
+        std::uint64_t id;
+    };
+    struct Table {
+        std::string folder, name;
+        std::vector<Directory> directories;
+    };
+    // The short-named table is mounted last.
+    fs::create_directories(In() + "/later");
+    for (const Table& table : std::vector<Table>{
+             {"", "game.rmdtoc", {{"characters", "char_skin", 21}, {charactersShort, "char_short_skin", 22}}},
+             {"", "longtablename.rmdtoc", {{"sub", "long_skin", 23}}},
+             {"/later", longShort + ".rmdtoc", {{"sub", "long_short_skin", 24}}}}) {
+        ArchiveBuilder archive(In() + table.folder, table.name);
+        archive.AddPack(table.name + ".pack");
+        const int materials = archive.AddDirectory("mat");
+        for (const Directory& directory : table.directories) {
+            AddMeshFile(archive, archive.AddDirectory(directory.name), "m.binfbx", PlainMesh({directory.id}));
+            AddResourceFile(archive, materials, directory.material + ".material", MaterialContent, directory.id);
+        }
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> tables = {In() + "/game.rmdtoc", In() + "/longtablename.rmdtoc",
+                                             In() + "/later/" + longShort + ".rmdtoc"};
+    const std::string charactersOutput = "game/" + charactersShort;
+    const std::string longOutput = longShort + "/sub";
+#ifdef _WIN32
+    EXPECT_EQ(run.out, Lines({tables[0], tables[1], tables[2], "game/characters/m.binfbx", charactersOutput + "/m.binfbx",
+                              "The output directory '" + charactersOutput + "' holds the part '" + charactersShort +
+                                  "', which is the short name of 'characters'.",
+                              "longtablename/sub/m.binfbx", longOutput + "/m.binfbx",
+                              "The output directory '" + longOutput + "' holds the part '" + longShort +
+                                  "', which is the short name of 'longtablename'."}));
+    EXPECT_EQ(FilesBelow(Work()),
+              (std::vector<std::string>{"game/characters/m.binfbx.cast", "longtablename/sub/m.binfbx.cast", "test.obj"}));
+#else
+    EXPECT_EQ(run.out, Lines({tables[0], tables[1], tables[2], "game/characters/m.binfbx", charactersOutput + "/m.binfbx",
+                              "longtablename/sub/m.binfbx", longOutput + "/m.binfbx"}));
+    EXPECT_EQ(FilesBelow(Work()),
+              (std::vector<std::string>{longOutput + "/m.binfbx.cast", charactersOutput + "/m.binfbx.cast",
+                                        "game/characters/m.binfbx.cast", "longtablename/sub/m.binfbx.cast", "test.obj"}));
+    EXPECT_EQ(MaterialOf(Work() / charactersOutput / "m.binfbx.cast"), "char_short_skin");
+    EXPECT_EQ(MaterialOf(Work() / longOutput / "m.binfbx.cast"), "long_short_skin");
+#endif
+    EXPECT_EQ(MaterialOf(Work() / "game/characters/m.binfbx.cast"), "char_skin");
+    EXPECT_EQ(MaterialOf(Work() / "longtablename/sub/m.binfbx.cast"), "long_skin");
+}
+
+// The output file's whole path is checked before its directory is made: a
+// file whose path reaches the system's limit, in a directory whose own path
+// stays below it, fails as creating the file would and leaves nothing behind.
+// So does, on Windows, a file name longer than 255 units.
+TEST_F(Driver, RefusesOutputPathsTooLongBeforeMakingTheirDirectory) {
+#ifdef _WIN32
+    // The system counts the full path in its extended-length form.
+    const std::size_t limit = 32767;
+    const std::size_t before = std::string_view(R"(\\?\)").size() + Work().wstring().size() + 1;
+#else
+    // The kernel counts the path as given, relative to the working directory.
+    const std::size_t limit = PATH_MAX;
+    const std::size_t before = 0;
+#endif
+    const std::string suffix = ".binfbx";
+    std::string directory = "path";
+    std::string longName;
+    {
+        ArchiveBuilder archive(In(), "path.rmdtoc");
+        archive.AddPack("path.pack");
+        int parent = ArchiveBuilder::NoParent;
+        for (char level = 'a'; before + directory.size() + 201 + 1 + 20 < limit; level = level == 'z' ? 'a' : level + 1) {
+            const std::string name(200, level);
+            parent = archive.AddDirectory(name, parent);
+            directory += "/" + name;
+        }
+        // The file's path is exactly as long as the system refuses; its directory's is far shorter.
+        longName = std::string(limit - before - directory.size() - 1 - (suffix + ".cast").size(), 'm') + suffix;
+        ASSERT_LT(longName.size() + 5, 255u);
+        AddMeshFile(archive, parent, longName, PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    // 256 units with ".cast".
+    const std::string wideName = std::string(251 - suffix.size(), 'n') + suffix;
+    {
+        ArchiveBuilder archive(In(), "name.rmdtoc");
+        archive.AddPack("name.pack");
+        AddMeshFile(archive, archive.AddDirectory("sub"), wideName, PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string work = Work().string();
+    const std::string longFile = directory + "/" + longName;
+    const std::string wideFile = "name/sub/" + wideName;
+    EXPECT_EQ(run.out, Lines({In() + "/name.rmdtoc", In() + "/path.rmdtoc", wideFile,
+                              "File name too long : '" + work + "/" + wideFile + ".cast'", longFile,
+                              "File name too long : '" + work + "/" + longFile + ".cast'"}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"test.obj"}));
+    EXPECT_FALSE(fs::exists(Work() / "path"));
+    // Elsewhere the file system sets the longest name, and refuses the file once its directory is made.
+#ifdef _WIN32
+    EXPECT_FALSE(fs::exists(Work() / "name"));
 #endif
 }
 
