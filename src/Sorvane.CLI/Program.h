@@ -11,7 +11,8 @@ class Program {
 public:
     // args: the command-line arguments without the program's own name; only
     // args[0], the directory to search, is used. An error while listing or
-    // mounting leaves Main; an error of one mesh is printed and the run goes on.
+    // mounting, or a console line that cannot be written, leaves Main; an
+    // error of one mesh is printed and the run goes on.
     static void Main(std::span<const std::string> args);
 };
 
