@@ -1,7 +1,6 @@
 #include "platform/directories.h"
 
 #include "platform/file_errors.h"
-#include "platform/system_paths.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -19,9 +18,7 @@ bool IsDirectory(const SystemString& path) {
 }
 
 void CreateDirectories(const std::string& path) {
-    const SystemString target = SystemPathOf(path);
-    if (HoldsNul(target)) ThrowFileError(EINVAL, target);
-    if (IsTooLong(target)) ThrowFileError(ENAMETOOLONG, target);
+    const SystemString target = CheckedSystemPath(path, EINVAL);
     std::error_code error;
     fs::create_directories(target, error);
     if (error) ThrowFileError(error.value(), target);
@@ -29,9 +26,9 @@ void CreateDirectories(const std::string& path) {
 }
 
 std::vector<DirectoryEntry> ReadDirectory(const std::string& directory) {
-    const SystemString system = SystemPathOf(directory);
-    if (system.empty() || HoldsNul(system)) ThrowDirectoryError(ENOENT, system);
-    if (IsTooLong(system)) ThrowFileError(ENAMETOOLONG, system);
+    // A path holding a NUL, or none at all, names no directory.
+    const SystemString system = CheckedSystemPath(directory, ENOTDIR);
+    if (system.empty()) ThrowDirectoryError(ENOENT, system);
     std::vector<DirectoryEntry> entries;
     std::error_code error;
     fs::directory_iterator it(system, error);

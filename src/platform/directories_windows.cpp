@@ -32,9 +32,7 @@ bool IsDirectory(const SystemString& path) {
 }
 
 void CreateDirectories(const std::string& path) {
-    const SystemString target = SystemPathOf(path);
-    if (HoldsNul(target)) ThrowFileError(EINVAL, target);
-    if (IsTooLong(target)) ThrowFileError(ENAMETOOLONG, target);
+    const SystemString target = CheckedSystemPath(path, EINVAL);
     if (IsDirectory(target)) return;
     // Below the root, the parts from the deepest one that exists down are
     // created in turn: the system's own helpers do not take "\\?\" paths.
@@ -57,9 +55,9 @@ void CreateDirectories(const std::string& path) {
 }
 
 std::vector<DirectoryEntry> ReadDirectory(const std::string& directory) {
-    const SystemString system = SystemPathOf(directory);
-    if (system.empty() || HoldsNul(system)) ThrowDirectoryError(ENOENT, system);
-    if (IsTooLong(system)) ThrowFileError(ENAMETOOLONG, system);
+    // A path holding a NUL, or none at all, names no directory.
+    const SystemString system = CheckedSystemPath(directory, ENOTDIR);
+    if (system.empty()) ThrowDirectoryError(ENOENT, system);
     const DWORD attributes = GetFileAttributesW(Wide(system));
     if (attributes == INVALID_FILE_ATTRIBUTES) ThrowDirectoryError(ErrorNumberOf(GetLastError()), system);
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ThrowDirectoryError(ENOTDIR, system);

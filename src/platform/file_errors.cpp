@@ -3,6 +3,7 @@
 #include "platform/directories.h"
 #include "platform/errors.h"
 #include "platform/system_paths.h"
+#include "platform/windows_paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,11 +23,11 @@ void ThrowFileError(int errorNumber, const SystemString& path) {
     switch (errorNumber) {
         case ENOENT: {
 #ifdef _WIN32
-            const SystemString parent = ParentOf(path);
+            const SystemString parent = WindowsPath::ParentOf(path);
 #else
             // Decided on the path as named: the same file, since "." parts and
             // repeated separators change nothing the system resolves.
-            const SystemString parent = ParentOf(named);
+            const SystemString parent = Path::GetDirectoryName(named);
 #endif
             if (!parent.empty() && !IsDirectory(parent)) ThrowMissingPart(path);
             throw FileNotFoundException("Could not find file '" + named + "'.");
@@ -40,6 +41,13 @@ void ThrowFileError(int errorNumber, const SystemString& path) {
         default:
             throw IOException(std::string(std::strerror(errorNumber)) + " : '" + named + "'");
     }
+}
+
+SystemString CheckedSystemPath(std::string_view path, int nulError) {
+    SystemString system = SystemPathOf(path);
+    if (HoldsNul(system)) ThrowFileError(nulError, system);
+    if (IsTooLong(system)) ThrowFileError(ENAMETOOLONG, system);
+    return system;
 }
 
 void ThrowDirectoryError(int errorNumber, const SystemString& path) {

@@ -119,10 +119,9 @@ std::string OutputFilePath(const std::string& directory, std::u16string_view fil
     std::string path = Join(directory, FromText(fileName));
     const SystemString system = SystemPathOf(path);
     if (HoldsNul(system) || IsTooLong(system)) {
-        // Named as creating the directory, then the file, would name it.
-        const SystemString parent = SystemPathOf(directory);
-        const SystemString& refused = HoldsNul(parent) || IsTooLong(parent) ? parent : system;
-        ThrowFileError(HoldsNul(refused) ? EINVAL : ENAMETOOLONG, refused);
+        // Refused as creating the directory, then the file, would refuse it.
+        CheckedSystemPath(directory, EINVAL);
+        CheckedSystemPath(path, EINVAL);
     }
 #ifdef _WIN32
     CheckShortNames(system, ToText(directory), fileName);

@@ -4,7 +4,6 @@
 #include "platform/errors.h"
 #include "platform/file_errors.h"
 #include "platform/file_open.h"
-#include "platform/system_paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,13 +14,9 @@ namespace {
 
 void ThrowClosed() { throw InvalidOperationException("Cannot access a closed Stream."); }
 
-// The path in the system's form, after the checks that come before every open
-// or create: a NUL (failing with nulError, as the system would fail for the
-// whole name), the length, and a directory where the file would be.
+// The checked path in the system's form, and no directory where the file would be.
 SystemString PathToOpen(std::string_view path, int nulError) {
-    SystemString system = SystemPathOf(path);
-    if (HoldsNul(system)) ThrowFileError(nulError, system);
-    if (IsTooLong(system)) ThrowFileError(ENAMETOOLONG, system);
+    SystemString system = CheckedSystemPath(path, nulError);
     if (IsDirectory(system)) ThrowFileError(EISDIR, system);
     return system;
 }

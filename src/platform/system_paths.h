@@ -30,9 +30,6 @@ std::string MessagePath(const SystemString& path);
 // levels would otherwise examine every parent before the system says no.
 bool IsTooLong(const SystemString& path);
 
-// The directory that holds the path's last name, or "" when there is none.
-SystemString ParentOf(const SystemString& path);
-
 #ifdef _WIN32
 // What Windows' wide functions take.
 inline const wchar_t* Wide(const SystemString& path) { return reinterpret_cast<const wchar_t*>(path.c_str()); }

@@ -38,13 +38,4 @@ bool IsTooLong(const SystemString& path) {
     return path.size() >= PATH_MAX;
 }
 
-SystemString ParentOf(const SystemString& path) {
-    std::size_t end = path.size();
-    while (end > 0 && path[end - 1] == '/') --end;
-    while (end > 0 && path[end - 1] != '/') --end;
-    if (end == 0) return {};
-    while (end > 1 && path[end - 1] == '/') --end;
-    return path.substr(0, end);
-}
-
 }  // namespace Platform

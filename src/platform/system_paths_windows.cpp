@@ -43,8 +43,4 @@ std::string MessagePath(const SystemString& path) { return Text::ToWtf8(WindowsP
 
 bool IsTooLong(const SystemString& path) { return WindowsPath::IsTooLong(path); }
 
-SystemString ParentOf(const SystemString& path) {
-    return WindowsPath::IsDevicePath(path) ? WindowsPath::ParentOf(path) : std::u16string();
-}
-
 }  // namespace Platform

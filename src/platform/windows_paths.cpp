@@ -56,6 +56,7 @@ std::size_t RootLength(std::u16string_view devicePath) {
 }
 
 std::u16string ParentOf(std::u16string_view devicePath) {
+    if (!IsDevicePath(devicePath)) return {};
     const std::size_t root = RootLength(devicePath);
     std::size_t end = devicePath.size();
     while (end > root && IsSeparator(devicePath[end - 1])) --end;

@@ -28,7 +28,7 @@ std::u16string FromExtendedLength(std::u16string_view path);
 // prefix ("\\?\Volume{...}\"). No name above the root can be removed.
 std::size_t RootLength(std::u16string_view devicePath);
 // The path of the directory that holds the last name of a device path, or
-// none ("") when that name is the root.
+// none ("") when that name is the root or the path is no device path.
 std::u16string ParentOf(std::u16string_view devicePath);
 // A relative path below a device path, which the system takes exactly as it
 // is: every "/" becomes "\", empty and "." parts go, and ".." takes away the
