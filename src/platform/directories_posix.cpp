@@ -1,6 +1,7 @@
 #include "platform/directories.h"
 
 #include "platform/file_errors.h"
+#include "platform/system_paths.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -43,13 +43,6 @@ void ThrowFileError(int errorNumber, const SystemString& path) {
     }
 }
 
-SystemString CheckedSystemPath(std::string_view path, int nulError) {
-    SystemString system = SystemPathOf(path);
-    if (HoldsNul(system)) ThrowFileError(nulError, system);
-    if (IsTooLong(system)) ThrowFileError(ENAMETOOLONG, system);
-    return system;
-}
-
 void ThrowDirectoryError(int errorNumber, const SystemString& path) {
     if (errorNumber == ENOENT) ThrowMissingPart(path);
     ThrowFileError(errorNumber, path);

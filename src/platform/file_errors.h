@@ -15,12 +15,6 @@ namespace Platform {
 // missing part of the path.
 [[noreturn]] void ThrowDirectoryError(int errorNumber, const SystemString& path);
 
-// The path in the system's form (SystemPathOf), after the checks that come
-// before the system is handed it: a NUL fails with nulError, as the system
-// would fail for the whole name, and a path too long for the system with
-// ENAMETOOLONG.
-SystemString CheckedSystemPath(std::string_view path, int nulError);
-
 #ifdef _WIN32
 // The C runtime's error number for a system error code, so that every
 // failure reads as the runtime's own do.

@@ -1,6 +1,7 @@
 // Within the platform layer: opening files for the file stream, per system.
 // The path is in the system's form and has passed the checks that come
-// before every open or create (no NUL, not too long, not a directory).
+// before every open or create (no NUL, not too long). A directory fails as
+// access denied.
 #pragma once
 
 #include "platform/paths.h"

@@ -22,7 +22,7 @@ bool IsBareDrive(std::string_view path) { return path.size() == 2 && path[1] == 
 
 bool IsSeparator(char c) {
 #ifdef _WIN32
-    return c == '\\' || c == '/';
+    return WindowsPath::IsSeparator(c);
 #else
     return c == '/';
 #endif
@@ -80,14 +80,6 @@ std::string GetFileNameWithoutExtension(std::string_view path) {
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.resize(dot);
     return name;
-}
-
-SystemString ToSystem(std::string_view path) {
-#ifdef _WIN32
-    return Text::FromWtf8(path);
-#else
-    return std::string(path);
-#endif
 }
 
 std::string FromSystem(std::basic_string_view<SystemString::value_type> name) {

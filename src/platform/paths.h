@@ -47,8 +47,7 @@ std::string GetDirectoryName(std::string_view path);
 std::string GetFileName(std::string_view path);
 std::string GetFileNameWithoutExtension(std::string_view path);
 
-// A path as the system holds its names, and back.
-SystemString ToSystem(std::string_view path);
+// A name or path as the system holds it, as a path.
 std::string FromSystem(std::basic_string_view<SystemString::value_type> name);
 // A path as text (UTF-16) for the virtual file system's names, and back: the
 // exact units on Windows; elsewhere, where names are bytes, decoded as UTF-8.

@@ -1,9 +1,9 @@
 #include "platform/stream.h"
 
-#include "platform/directories.h"
 #include "platform/errors.h"
 #include "platform/file_errors.h"
 #include "platform/file_open.h"
+#include "platform/system_paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +13,6 @@ namespace Platform {
 namespace {
 
 void ThrowClosed() { throw InvalidOperationException("Cannot access a closed Stream."); }
-
-// The checked path in the system's form, and no directory where the file would be.
-SystemString PathToOpen(std::string_view path, int nulError) {
-    SystemString system = CheckedSystemPath(path, nulError);
-    if (IsDirectory(system)) ThrowFileError(EISDIR, system);
-    return system;
-}
 
 #ifdef _WIN32
 int SeekTo(std::FILE* file, std::int64_t offset, int origin) { return _fseeki64(file, offset, origin); }
@@ -51,7 +44,7 @@ FileStream::~FileStream() {
 
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path, Buffering buffering) {
     // No file has a name with a NUL in it.
-    SystemString system = PathToOpen(path, ENOENT);
+    SystemString system = CheckedSystemPath(path, ENOENT);
     std::FILE* file = OpenForReading(system);
     if (buffering == Buffering::Unbuffered)
         std::setvbuf(file, nullptr, _IONBF, 0);
@@ -71,13 +64,13 @@ std::FILE* Created(const SystemString& path, bool forReading, Sharing sharing) {
 }  // namespace
 
 std::unique_ptr<FileStream> FileStream::Create(const std::string& path) {
-    SystemString system = PathToOpen(path, EINVAL);
+    SystemString system = CheckedSystemPath(path, EINVAL);
     std::FILE* file = Created(system, true, Sharing::None);
     return std::unique_ptr<FileStream>(new FileStream(file, std::move(system), true, true));
 }
 
 std::unique_ptr<FileStream> FileStream::CreateSharingReads(const std::string& path) {
-    SystemString system = PathToOpen(path, EINVAL);
+    SystemString system = CheckedSystemPath(path, EINVAL);
     std::FILE* file = Created(system, false, Sharing::Reads);
     return std::unique_ptr<FileStream>(new FileStream(file, std::move(system), false, true));
 }

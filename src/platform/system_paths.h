@@ -18,6 +18,12 @@ namespace Platform {
 // the messages that refuse such a path.
 SystemString SystemPathOf(std::string_view path);
 
+// The path in the system's form (SystemPathOf), after the checks that come
+// before the system is handed it: a NUL fails with nulError, as the system
+// would fail for the whole name, and a path too long for the system with
+// ENAMETOOLONG.
+SystemString CheckedSystemPath(std::string_view path, int nulError);
+
 // The path as messages name it: what the system opened, absolute. On Windows
 // the extended-length form without its prefix; elsewhere with no "." parts
 // and no repeated separators, its ".." parts kept (the system resolves ".."

@@ -6,8 +6,6 @@
 namespace Platform::WindowsPath {
 namespace {
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
 constexpr std::u16string_view ExtendedPrefix = u"\\\\?\\";
 constexpr std::u16string_view ExtendedUncPrefix = u"\\\\?\\UNC\\";
 

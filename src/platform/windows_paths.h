@@ -11,6 +11,12 @@
 
 namespace Platform::WindowsPath {
 
+// "\\" and "/" both separate names.
+template <typename Unit>
+constexpr bool IsSeparator(Unit c) {
+    return c == Unit('\\') || c == Unit('/');
+}
+
 // "\\?\..." and "\\.\...": paths in the system's own namespaces, which go to
 // it as they are.
 bool IsDevicePath(std::u16string_view path);

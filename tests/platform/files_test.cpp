@@ -248,12 +248,12 @@ TEST(FileListing, KeepsEveryNameAsTheSystemGivesIt) {
         EXPECT_EQ(listed[i], Join(root, below[i]));
         EXPECT_EQ(opened[i], Join(openRoot, below[i]));
     }
-    EXPECT_EQ(Platform::Path::ToSystem(Platform::Path::GetFileName(opened[1])), odd + SystemName(".rmdtoc"));
+    EXPECT_TRUE(Platform::SystemPathOf(opened[1]).ends_with(odd + SystemName(".rmdtoc")));
     // The table's virtual directory is named by the same units.
     EXPECT_EQ(Platform::Path::ToText(Platform::Path::GetFileNameWithoutExtension(opened[1])), oddText);
 #ifdef _WIN32
     // Its output directory reaches the system by them again.
-    EXPECT_EQ(Platform::Path::ToSystem(Platform::Path::FromText(oddText)), odd);
+    EXPECT_TRUE(Platform::SystemPathOf(Platform::Path::FromText(oddText)).ends_with(odd));
 #endif
 }
 
