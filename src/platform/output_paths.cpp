@@ -53,8 +53,10 @@ std::vector<std::u16string_view> PartsOf(std::u16string_view directory) {
 }
 
 // Why Windows would not take the name as it is, or null when it would: it
-// opens a device for a device name, and drops a trailing dot or space, so
-// "x." would write into "x".
+// drops a trailing dot or space, so "x." would write into "x", and up to
+// Windows 10 it opens the device for a device name with any extension in any
+// directory. Windows 11 takes most of those as files; they are refused on
+// every version, so that a run writes the same files on all.
 const char* ChangedByWindows(std::u16string_view name) {
     if (IsReservedDeviceName(name)) return "names a device.";
     if (name.ends_with(u'.')) return "ends in a dot that Windows would drop.";

@@ -709,8 +709,9 @@ TEST_F(Driver, RefusesOutputDirectoriesThatWindowsWouldRename) {
     EXPECT_EQ(MaterialOf(Work() / "x/sub/m.binfbx.cast"), "x_skin");
 }
 
-// "CONIN$" and "CONOUT$" name the console on Windows, with any extension and
-// in any directory: a mesh so named would write its bytes onto the console.
+// "CONIN$" and "CONOUT$" name the console up to Windows 10, with any
+// extension and in any directory: a mesh so named would write its bytes onto
+// the console. Refused on every version, so that a run writes the same files.
 TEST_F(Driver, RefusesFileNamesThatNameTheConsoleOnWindows) {
     {
         ArchiveBuilder archive(In(), "dev.rmdtoc");
@@ -1016,8 +1017,8 @@ TEST_F(Driver, ListsOnlyFilesFollowingLinksToFilesButNotToDirectories) {
 std::string Exact(const std::string& path) { return Platform::Path::FromSystem(Platform::SystemPathOf(path)); }
 
 // Names that the ordinary path rules of Windows would change: a trailing dot
-// or space is dropped ("d." and "d " would open "d"), and a device name with
-// any extension opens the device. Each table listed is opened exactly as
+// or space is dropped ("d." and "d " would open "d"), and, up to Windows 10,
+// a device name with any extension opens the device. Each table listed is opened exactly as
 // listed, and so is each pack data file a table names beside itself. Where
 // such a name would become an output directory, Windows refuses it for that
 // mesh; elsewhere these are ordinary names.
@@ -1093,11 +1094,11 @@ TEST_F(Driver, SearchesTheCurrentDirectoryOfABareDrive) {
 
 // A pack data file is read only when it is a regular file: a device or a FIFO
 // in its place fails that mesh as a missing file would, and a FIFO never
-// makes the run wait for a writer. On Windows "NUL.pak" in an absolute
-// reference, read by the ordinary rules, is the device NUL.
+// makes the run wait for a writer. On Windows the absolute reference
+// "\\.\NUL" is the device NUL on every version.
 TEST_F(Driver, ReadsPackDataOnlyFromRegularFiles) {
 #ifdef _WIN32
-    const std::vector<std::string> references = {In() + "\\NUL.pak"};
+    const std::vector<std::string> references = {R"(\\.\NUL)"};
     const std::vector<std::string> named = {R"(\\.\NUL)"};
 #else
     const std::vector<std::string> references = {"/dev/null", In() + "/fifo.pack"};

@@ -112,9 +112,9 @@ TEST(FileStream, OpensOnlyRegularFilesForReading) {
     const TempDirectory temp;
     EXPECT_THROW_MSG(Platform::FileStream::OpenRead(R"(\\.\NUL)"), Platform::FileNotFoundException,
                      R"(Could not find file '\\.\NUL'.)");
-    // By the ordinary rules, "NUL" with any extension in any directory is the device.
-    EXPECT_THROW_MSG(Platform::FileStream::OpenRead(temp / "nul.pack"), Platform::FileNotFoundException,
-                     R"(Could not find file '\\.\nul'.)");
+    // By the ordinary rules a bare "NUL" is the device on every version.
+    EXPECT_THROW_MSG(Platform::FileStream::OpenRead("NUL"), Platform::FileNotFoundException,
+                     R"(Could not find file '\\.\NUL'.)");
     EXPECT_THROW_MSG(Platform::FileStream::OpenRead(temp.Path()), Platform::UnauthorizedAccessException,
                      "Access to the path '" + temp.Path() + "' is denied.");
 }
