@@ -31,8 +31,9 @@ void Program::Main(std::span<const std::string> args) {
     Platform::FileListing tables(args[0], ".rmdtoc");
     while (const std::optional<Platform::ListedFile> table = tables.Next()) {
         Platform::WriteLine(table->path);
-        // Opened by the names the system listed, which typed path rules could change.
-        fileSystem.MountTOC(table->openPath);
+        // Opened by the names the system listed, which typed path rules could
+        // change; named in messages as the line above shows it.
+        fileSystem.MountTOC(table->openPath, table->path);
     }
 
     Resources::MeshResource meshResource;

@@ -213,7 +213,7 @@ void DecodeTables(Pack2Toc& toc, const TocTables& tables, const std::string& toc
 // own directory; directories that no range names go below the table's top.
 // A move that would make a directory its own ancestor is refused before it
 // happens, so full paths and walks always end.
-void LinkTree(const Pack2Toc& toc, ByteView directoryTable, VirtualDirectory& top, const std::string& path) {
+void LinkTree(const Pack2Toc& toc, ByteView directoryTable, VirtualDirectory& top, const std::string& shownPath) {
     const auto& directories = toc.Directories();
     const auto& files = toc.Files();
     DirectoryAncestry ancestry(directories.size());
@@ -226,7 +226,7 @@ void LinkTree(const Pack2Toc& toc, ByteView directoryTable, VirtualDirectory& to
             const std::size_t child = RangeIndex(firstSubdirectory, j, directories.size());
             ancestry.Cut(child);
             if (ancestry.Root(k) == child) {
-                throw Platform::IOException("Directory cycle in table of contents '" + path + "': '" +
+                throw Platform::IOException("Directory cycle in table of contents '" + shownPath + "': '" +
                                             Platform::Text::ToUtf8(directories[child]->Name()) +
                                             "' would contain itself.");
             }
@@ -281,7 +281,9 @@ std::int32_t Pack2FileSystem::UnpackBufferInfo(std::span<const std::uint8_t> rec
     return decoded.length;
 }
 
-Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
+Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) { return MountTOC(path, path); }
+
+Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path, const std::string& shownPath) {
     // Owned here, so the table is closed however mounting ends.
     const std::unique_ptr<Platform::FileStream> file = Platform::FileStream::OpenRead(path);
 
@@ -299,7 +301,7 @@ Pack2Toc& Pack2FileSystem::MountTOC(const std::string& path) {
     built_.push_back(std::make_unique<Pack2Toc>(path));
     Pack2Toc& toc = *built_.back();
     DecodeTables(toc, tables, Platform::Path::GetDirectoryName(path));
-    LinkTree(toc, tables.directories, top, path);
+    LinkTree(toc, tables.directories, top, shownPath);
     IndexResourceIds(toc);
 
     tocs_.push_back(&toc);

@@ -27,6 +27,10 @@ public:
     // stays in the tree and IDs already indexed stay indexed; only Tocs() is
     // unchanged. The ".rmdtoc" file is closed in every case.
     Pack2Toc& MountTOC(const std::string& path);
+    // The same, for a table opened by one path and shown by another: messages
+    // of the mount name the table by shownPath, as people read it, while the
+    // table and the pack data files it names are opened by path.
+    Pack2Toc& MountTOC(const std::string& path, const std::string& shownPath);
 
     // The tables mounted successfully, in mount order.
     const std::vector<Pack2Toc*>& Tocs() const { return tocs_; }

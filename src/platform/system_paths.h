@@ -27,8 +27,9 @@ SystemString CheckedSystemPath(std::string_view path, int nulError);
 // The path as messages name it: what the system opened, absolute. On Windows
 // the extended-length form without its prefix; elsewhere with no "." parts
 // and no repeated separators, its ".." parts kept (the system resolves ".."
-// through links, so folding it away would name another path). An empty path
-// stays empty: it names nothing.
+// through links, so folding it away would name another path), and a relative
+// path stays relative where the working directory cannot be known (it has
+// been removed). An empty path stays empty: it names nothing.
 std::string MessagePath(const SystemString& path);
 
 // Whether the system would refuse the path for its length alone. Checked

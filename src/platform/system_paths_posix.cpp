@@ -10,27 +10,34 @@ SystemString SystemPathOf(std::string_view path) { return std::string(path); }
 
 std::string MessagePath(const SystemString& path) {
     if (path.empty()) return {};
-    std::string absolute;
-    if (path.front() != '/') {
+    // A relative path is named from the working directory; where that cannot
+    // be known (it has been removed), as it was opened, relative.
+    std::string full;
+    bool rooted = path.front() == '/';
+    if (!rooted) {
         std::error_code error;
         const std::filesystem::path current = std::filesystem::current_path(error);
-        if (!error) absolute = current.native();
+        if (!error) {
+            full = current.native();
+            rooted = true;
+        }
     }
-    absolute += '/';
-    absolute += path;
+    full += '/';
+    full += path;
     std::string named;
-    named.reserve(absolute.size());
-    for (std::size_t start = 0; start < absolute.size();) {
-        std::size_t end = absolute.find('/', start);
-        if (end == std::string::npos) end = absolute.size();
-        const std::string_view part = std::string_view(absolute).substr(start, end - start);
+    named.reserve(full.size());
+    for (std::size_t start = 0; start < full.size();) {
+        std::size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        const std::string_view part = std::string_view(full).substr(start, end - start);
         if (!part.empty() && part != ".") {
-            named += '/';
+            if (rooted || !named.empty()) named += '/';
             named += part;
         }
         start = end + 1;
     }
-    return named.empty() ? std::string("/") : named;
+    if (named.empty()) return rooted ? "/" : ".";
+    return named;
 }
 
 bool IsTooLong(const SystemString& path) {

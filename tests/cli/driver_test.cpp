@@ -977,6 +977,26 @@ TEST_F(Driver, ASecondTableOfTheSameNameEndsTheRunBeforeAnyMesh) {
     EXPECT_TRUE(FilesBelow(Work()).empty());
 }
 
+// A mount's own message names the table as its line shows it: the argument
+// as typed joined with the names below it, never the path it was opened by.
+TEST_F(Driver, AFailedMountNamesTheTableAsPrinted) {
+    ArchiveBuilder archive(In(), "ring.rmdtoc");
+    const int outer = archive.AddDirectory("outer");
+    archive.AddDirectory("inner", outer);
+    TocImage image = archive.Image();
+    // "outer" would become a child of "inner", its own child.
+    image.PatchDirectory(image.directoryRecord[1], DirectoryField::FirstSubdirectory,
+                         static_cast<std::int32_t>(image.directoryRecord[0]));
+    image.PatchDirectory(image.directoryRecord[1], DirectoryField::SubdirectoryCount, 1);
+    archive.Write(image);
+
+    const RunResult run = RunCli({"../in"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, Lines({"../in/ring.rmdtoc"}));
+    EXPECT_EQ(run.err, Lines({"Unhandled exception. System.IO.IOException: Directory cycle in table of contents "
+                              "'../in/ring.rmdtoc': 'outer' would contain itself."}));
+}
+
 // The links are made on the build machine by the ctest fixture (make_links.sh):
 // in/linked.rmdtoc leads to a table elsewhere, in/folder.rmdtoc and in/sibling
 // to the directory that holds it, in/up to the parent of in, and

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -199,6 +200,32 @@ TEST(FileErrors, NameThePathTheSystemOpened) {
     EXPECT_THROW_MSG(Platform::FileStream::OpenRead("./link/../missing"), Platform::FileNotFoundException,
                      "Could not find file '" + temp.Path() + "/link/../missing'.");
     fs::current_path(working);
+
+    // Where the working directory has been removed, nothing can stand before a
+    // relative path: it is named as it was opened, relative. In a child, which
+    // may lose its working directory.
+    fs::create_directory(temp / "removed");
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto expect = [](const std::function<void()>& operation, const std::string& expected) {
+            try {
+                operation();
+            } catch (const Platform::Exception& error) {
+                if (error.Message() == expected) return true;
+                std::fprintf(stderr, "got: %s\nexpected: %s\n", error.Message().c_str(), expected.c_str());
+            }
+            return false;
+        };
+        const bool named =
+            chdir((temp / "removed").c_str()) == 0 && rmdir((temp / "removed").c_str()) == 0 &&
+            expect([] { Platform::FileStream::Create("Test.binskeleton"); }, "Could not find file 'Test.binskeleton'.") &&
+            expect([] { Platform::FileStream::OpenRead("./in//x.pack"); }, "Could not find a part of the path 'in/x.pack'.") &&
+            expect([] { Platform::ReadDirectory("rel/dir"); }, "Could not find a part of the path 'rel/dir'.");
+        _exit(named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 #endif
 }
 
