@@ -990,7 +990,7 @@ TEST_F(Driver, AFailedMountNamesTheTableAsPrinted) {
     image.PatchDirectory(image.directoryRecord[1], DirectoryField::SubdirectoryCount, 1);
     archive.Write(image);
 
-    const RunResult run = RunCli({"../in"});
+    const RunResult run = RunCli({Platform::Path::Join("..", "in")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, Lines({"../in/ring.rmdtoc"}));
     EXPECT_EQ(run.err, Lines({"Unhandled exception. System.IO.IOException: Directory cycle in table of contents "
