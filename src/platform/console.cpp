@@ -65,6 +65,17 @@ LineOutcome WriteLineThrough(std::string_view text, const LineWriters& writers) 
     throw IOException(std::strerror(error));
 }
 
+#ifdef _WIN32
+int BytesError(int runtimeError, unsigned long systemError) {
+    // The runtime has no error number for a pipe whose reader has gone: it
+    // says EINVAL. A pipe of the host's, under wine, is no longer connected.
+    if (systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE || systemError == ERROR_PIPE_NOT_CONNECTED) {
+        return EPIPE;
+    }
+    return runtimeError != 0 ? runtimeError : EIO;
+}
+#endif
+
 namespace {
 
 #ifdef _WIN32
@@ -72,10 +83,7 @@ int WriteBytes(std::FILE* stream, std::string_view bytes) {
     errno = 0;
     _doserrno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0) return 0;
-    // The runtime has no error number for a pipe whose reader has gone: it
-    // says EINVAL for ERROR_NO_DATA.
-    if (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE) return EPIPE;
-    return errno != 0 ? errno : EIO;
+    return BytesError(errno, _doserrno);
 }
 #else
 // Straight to the descriptor: after a refused write, stdio cannot tell which

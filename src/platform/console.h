@@ -31,6 +31,13 @@ struct LineWriters {
 
 enum class LineOutcome { Written, ReaderGone };
 
+#ifdef _WIN32
+// The error number for bytes the C runtime failed to write, from its own
+// error number and the system's error code: EPIPE for every code that means
+// the reader has gone, which the runtime reports as EINVAL or not at all.
+int BytesError(int runtimeError, unsigned long systemError);
+#endif
+
 // WriteLine's decisions over the given writers: a console gets UTF-16, and
 // what it refuses follows as bytes rather than not at all. Throws IOException
 // when the bytes fail for any reason but a reader that has gone away.
