@@ -3,7 +3,8 @@
 # Windows x86-64 with mingw-w64, runs the whole suite under wine through ctest,
 # then converts the generated sample archive with the Linux and the Windows
 # build and fails unless their output trees are byte-identical and their
-# console lines differ only in separators and line ends.
+# console lines differ only in separators and line ends, and unless the
+# Windows build, its output a pipe whose reader has gone, ends quietly.
 #
 #   bash scripts/test-windows.sh
 #
@@ -63,6 +64,22 @@ if ! sed 's|/|\\|g; s|$|\r|' "$runs/linux.out" | cmp -s - "$runs/windows.out" ||
   echo "the Windows build's console output differs from the Linux build's:" >&2
   od -c "$runs/windows.out" | head -20 >&2
   cat "$runs/windows.err" >&2
+  failed=1
+fi
+# A reader that has gone before the first line, as `| head` leaves one: the
+# run ends there, quietly, with status 1. The pipe is a FIFO opened both ways,
+# then closed for reading, so that no reader is left whatever the timing.
+mkdir "$runs/gone"
+mkfifo "$runs/gone.pipe"
+exec 3<>"$runs/gone.pipe" 4>"$runs/gone.pipe"
+exec 3<&-
+gone=0
+(cd "$runs/gone" && "$wine" "$build/build/bin/Sorvane.CLI.exe" '..\in' >&4 2>../gone.err) || gone=$?
+exec 4>&-
+if [ "$gone" != 1 ] || [ -s "$runs/gone.err" ] || [ -n "$(ls -A "$runs/gone")" ]; then
+  echo "the Windows build, its output a pipe whose reader has gone, ended with status $gone:" >&2
+  cat "$runs/gone.err" >&2
+  ls -A "$runs/gone" >&2
   failed=1
 fi
 [ "$failed" = 0 ] || exit 1

@@ -15,6 +15,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <poll.h>
+#include <unistd.h>
 #endif
 
 namespace Platform {
@@ -62,26 +65,53 @@ LineOutcome WriteLineThrough(std::string_view text, const LineWriters& writers) 
     throw IOException(std::strerror(error));
 }
 
+#ifdef _WIN32
+int BytesError(int runtimeError, unsigned long systemError) {
+    // The runtime has no error number for a pipe whose reader has gone: it
+    // says EINVAL. A pipe of the host's, under wine, is no longer connected.
+    if (systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE || systemError == ERROR_PIPE_NOT_CONNECTED) {
+        return EPIPE;
+    }
+    return runtimeError != 0 ? runtimeError : EIO;
+}
+#endif
+
 namespace {
 
+#ifdef _WIN32
 int WriteBytes(std::FILE* stream, std::string_view bytes) {
     errno = 0;
-#ifdef _WIN32
     _doserrno = 0;
-#endif
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0) return 0;
-#ifdef _WIN32
-    // The runtime has no error number for a pipe whose reader has gone: it
-    // says EINVAL for ERROR_NO_DATA.
-    if (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE) return EPIPE;
-#endif
-    return errno != 0 ? errno : EIO;
+    return BytesError(errno, _doserrno);
 }
+#else
+// Straight to the descriptor: after a refused write, stdio cannot tell which
+// of its buffered bytes went out.
+int WriteBytes(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written == 0) {
+            return EIO;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A parent left the descriptor non-blocking, and its flags are
+            // shared with that parent: wait for room instead of changing them.
+            pollfd room{descriptor, POLLOUT, 0};
+            if (poll(&room, 1, -1) < 0 && errno != EINTR) return errno;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+#endif
 
 LineWriters WritersFor(std::FILE* stream) {
     LineWriters writers;
-    writers.bytes = [stream](std::string_view bytes) { return WriteBytes(stream, bytes); };
 #ifdef _WIN32
+    writers.bytes = [stream](std::string_view bytes) { return WriteBytes(stream, bytes); };
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
@@ -91,6 +121,8 @@ LineWriters WritersFor(std::FILE* stream) {
             return written;
         };
     }
+#else
+    writers.bytes = [descriptor = fileno(stream)](std::string_view bytes) { return WriteBytes(descriptor, bytes); };
 #endif
     return writers;
 }

@@ -11,10 +11,11 @@ namespace Platform {
 // gets the line as UTF-16 (an unpaired surrogate of a name shows as the
 // console's replacement); a file or pipe gets UTF-8 bytes, as on Linux.
 // The lines are the run's only record: one that cannot be written throws
-// IOException with the C runtime's words for the error. A reader that has
-// gone away ends the process there, quietly, as it ends other tools: by
-// SIGPIPE on Linux (even where the parent ignores that signal), with status 1
-// on Windows.
+// IOException with the C runtime's words for the error. A reader that is slow
+// is waited for, even where a parent left the stream non-blocking. A reader
+// that has gone away ends the process there, quietly, as it ends other tools:
+// by SIGPIPE on Linux (even where the parent ignores that signal), with
+// status 1 on Windows.
 void WriteLine(std::string_view text);
 void WriteErrorLine(std::string_view text);
 
@@ -29,6 +30,13 @@ struct LineWriters {
 };
 
 enum class LineOutcome { Written, ReaderGone };
+
+#ifdef _WIN32
+// The error number for bytes the C runtime failed to write, from its own
+// error number and the system's error code: EPIPE for every code that means
+// the reader has gone, which the runtime reports as EINVAL or not at all.
+int BytesError(int runtimeError, unsigned long systemError);
+#endif
 
 // WriteLine's decisions over the given writers: a console gets UTF-16, and
 // what it refuses follows as bytes rather than not at all. Throws IOException

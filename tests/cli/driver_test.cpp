@@ -26,13 +26,17 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace Sorvane::Testing {
@@ -139,12 +143,13 @@ protected:
 #endif
 
     // Runs the program in the working directory with standard output and
-    // error on the outputs, which it closes. On Windows its exit code,
+    // error on the outputs, which it closes once the program has them; then
+    // calls whileRunning, if given, before it waits. On Windows its exit code,
     // elsewhere its wait status (SIGPIPE left as it is, or ignored); -1 if it
     // did not start.
 #ifdef _WIN32
     int Launch(const std::string& program, const std::vector<std::string>& args, Output out, Output err,
-               [[maybe_unused]] bool ignoreSigpipe = false) const {
+               [[maybe_unused]] bool ignoreSigpipe = false, const std::function<void()>& whileRunning = {}) const {
         std::wstring commandLine = QuoteArgument(Wide(program));
         for (const std::string& arg : args) commandLine += L" " + QuoteArgument(Wide(arg));
         STARTUPINFOW startup{};
@@ -154,23 +159,23 @@ protected:
         startup.hStdOutput = out;
         startup.hStdError = err;
         PROCESS_INFORMATION process{};
-        int status = -1;
-        if (IsOpen(out) && IsOpen(err) &&
-            CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                           Work().wstring().c_str(), &startup, &process)) {
-            WaitForSingleObject(process.hProcess, INFINITE);
-            DWORD code = 0;
-            if (GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
+        const bool started = IsOpen(out) && IsOpen(err) &&
+                             CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                            nullptr, Work().wstring().c_str(), &startup, &process);
         CloseOutput(out);
         CloseOutput(err);
+        if (!started) return -1;
+        if (whileRunning) whileRunning();
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        const int status = GetExitCodeProcess(process.hProcess, &code) ? static_cast<int>(code) : -1;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
         return status;
     }
 #else
     int Launch(const std::string& program, const std::vector<std::string>& args, Output out, Output err,
-               bool ignoreSigpipe = false) const {
+               bool ignoreSigpipe = false, const std::function<void()>& whileRunning = {}) const {
         std::vector<std::string> argvText = {program};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -187,8 +192,10 @@ protected:
         }
         CloseOutput(out);
         CloseOutput(err);
+        if (child < 0) return -1;
+        if (whileRunning) whileRunning();
         int status = -1;
-        if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+        if (waitpid(child, &status, 0) != child) return -1;
         return status;
     }
 #endif
@@ -927,6 +934,66 @@ TEST_F(Driver, AClosedPipeEndsTheRunQuietly) {
     }
 #endif
 }
+
+#ifndef _WIN32
+// Standard output a pipe that the parent left non-blocking, already full when
+// the run starts and then read slowly: each line waits for room, and arrives
+// once and in order, the two longer than the pipe holds included.
+TEST_F(Driver, ASlowReaderOfANonBlockingPipeGetsEveryLine) {
+    std::vector<std::string> lines = {In() + "/slow.rmdtoc"};
+    {
+        ArchiveBuilder archive(In(), "slow.rmdtoc");
+        archive.AddPack("slow.pack");
+        const int sub = archive.AddDirectory("sub");
+        for (int i = 100; i < 164; ++i) {
+            const std::string name = std::to_string(i) + std::string(200, 'm') + ".binfbx";
+            AddMeshFile(archive, sub, name, PlainMesh({1}));
+            lines.push_back("slow/sub/" + name);
+        }
+        // A path longer than the system takes: the mesh's line and its message each outgrow the pipe.
+        int parent = ArchiveBuilder::NoParent;
+        std::string directory = "slow";
+        for (char level = 'a'; directory.size() < PATH_MAX; ++level) {
+            parent = archive.AddDirectory(std::string(200, level), parent);
+            directory += "/" + std::string(200, level);
+        }
+        AddMeshFile(archive, parent, "deep.binfbx", PlainMesh({1}));
+        lines.push_back(directory + "/deep.binfbx");
+        lines.push_back("File name too long : '" + Work().string() + "/" + directory + "'");
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+    ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    ASSERT_EQ(write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+    ASSERT_LT(write(ends[1], "x", 1), 0);
+    ASSERT_EQ(errno, EAGAIN);
+
+    std::string out;
+    const std::string errPath = (root_ / "stderr").string();
+    const int status = Launch(SORVANE_CLI_PATH, {In()}, ends[1], OpenOutput(errPath), false, [&] {
+        // Nothing until the run has met the full pipe, then a little at a
+        // time, so that the pipe is full again and again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        char buffer[512];
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const ssize_t got = read(ends[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+    close(ends[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadText(errPath), "");
+    EXPECT_EQ(out, filler + Lines(lines));
+    // Every mesh but the deep one, and "test.obj".
+    EXPECT_EQ(FilesBelow(Work()).size(), 64u + 1u);
+}
+#endif
 
 TEST_F(Driver, AMissingDirectoryEndsTheRun) {
     const RunResult run = RunCli({In() + "/missing"});

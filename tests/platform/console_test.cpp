@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 // Pairs at every offset: "ab", then a pair, "c", a pair, and so on.
@@ -112,6 +116,30 @@ TEST(ConsoleLines, FailedWritesEndTheRunUnlessTheReaderHasGone) {
         EXPECT_EQ(asBytes, c.asBytes) << c.name;
     }
 }
+
+#ifdef _WIN32
+// The runtime says EINVAL for a pipe whose reader has gone; the system's code
+// tells it from a real EINVAL. Under wine a pipe of the host's says it is no
+// longer connected.
+TEST(ConsoleLines, TheSystemCodesOfAGoneReaderAreEPIPE) {
+    struct Case {
+        unsigned long systemError;
+        int runtimeError;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {ERROR_NO_DATA, EINVAL, EPIPE},
+        {ERROR_BROKEN_PIPE, EINVAL, EPIPE},
+        {ERROR_PIPE_NOT_CONNECTED, EINVAL, EPIPE},
+        {ERROR_DISK_FULL, ENOSPC, ENOSPC},
+        {ERROR_INVALID_PARAMETER, EINVAL, EINVAL},
+        {0, 0, EIO},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Platform::BytesError(c.runtimeError, c.systemError), c.error) << c.systemError;
+    }
+}
+#endif
 
 // A name that is not valid UTF-16 reaches a console unit for unit; as bytes
 // on Windows it becomes valid UTF-8, on Linux it stays the bytes it was.
