@@ -49,7 +49,9 @@ if [ ! -f "$prefix/lib/liblz4.a" ]; then
   apt_options=(-o "Dir::Etc::SourceList=$apt_dir/release.sources" -o "Dir::Etc::SourceParts=$apt_dir/parts"
     -o "Dir::State=$apt_dir" -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
     -o "Debug::NoLocking=1" -o "APT::Sandbox::User=root")
-  apt-get "${apt_options[@]}" update -qq
+  # An entry that turns out not to be Debian's archive, or cannot be reached,
+  # fails alone; apt-get source fails when no entry serves lz4.
+  apt-get "${apt_options[@]}" update -qq || echo "some apt entries could not be read; lz4's source is sought in the others" >&2
   (cd "$build/deps-src" && apt-get "${apt_options[@]}" source -qq lz4 >/dev/null)
   source_dir=$(find "$build/deps-src" -maxdepth 1 -type d -name 'lz4-*' | head -1)
   [ -n "$source_dir" ] || { echo "the lz4 source package did not unpack" >&2; exit 1; }

@@ -2,9 +2,10 @@
 # Installs what building and testing need, from Debian's packages, when missing.
 set -euo pipefail
 
-# libicu-dev, unicode-data and python3 serve only the checks of the text layer's
-# generated Unicode tables.
-packages=(g++ clang cmake ninja-build pkg-config liblz4-dev libicu-dev unicode-data python3-minimal googletest libgtest-dev libbenchmark-dev)
+# libicu-dev and unicode-data serve only the checks of the text layer's
+# generated Unicode tables. python3 (with its standard library, which
+# python3-minimal lacks) runs that check, scripts/release-sources.py and its test.
+packages=(g++ clang cmake ninja-build pkg-config liblz4-dev libicu-dev unicode-data python3 googletest libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
