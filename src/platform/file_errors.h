@@ -14,6 +14,9 @@ namespace Platform {
 // As ThrowFileError, for a directory that was to be listed: missing, it is a
 // missing part of the path.
 [[noreturn]] void ThrowDirectoryError(int errorNumber, const SystemString& path);
+// For a file to be created or truncated where something other than a regular
+// file stands (a FIFO, a socket, a device), which is left untouched.
+[[noreturn]] void ThrowNotRegularFile(const SystemString& path);
 
 // The path in the system's form (SystemPathOf), after the checks that come
 // before the system is handed it: a NUL fails with nulError, as the system
