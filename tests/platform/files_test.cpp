@@ -1,6 +1,6 @@
 // Real files: directories refused for a path too long before any is created,
-// paths holding a NUL refused, and the sharing each kind of open grants other
-// openers.
+// paths holding a NUL refused, only regular files opened or created, and the
+// sharing each kind of open grants other openers.
 #include "platform/directories.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
@@ -383,6 +383,12 @@ TEST(FileStream, CreatesOnlyRegularFiles) {
 #ifndef _WIN32
     close(socket);
 #endif
+    // A directory in the way is denied, as before.
+    for (const bool shared : {false, true}) {
+        EXPECT_THROW_MSG(
+            shared ? Platform::FileStream::CreateSharingReads(temp.Path()) : Platform::FileStream::Create(temp.Path()),
+            Platform::UnauthorizedAccessException, "Access to the path '" + temp.Path() + "' is denied.");
+    }
 }
 
 #ifdef _WIN32
