@@ -3,6 +3,8 @@
 
 #include "platform/paths.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,14 @@ namespace Platform {
 
 // Whether the path, in the system's form (SystemPathOf), is a directory.
 bool IsDirectory(const SystemString& path);
+
+#ifndef _WIN32
+// The longest name the file system of an existing directory takes (NAME_MAX
+// there); none when the directory cannot be asked (it is missing), SIZE_MAX
+// when the file system sets no limit. Windows has one limit for every name
+// (WindowsPath::MaxNameUnits).
+std::optional<std::size_t> LongestNameIn(const SystemString& directory);
+#endif
 
 // Creates the directory and its missing parents; an existing one is fine. A
 // path longer than the system takes is refused before anything is created.

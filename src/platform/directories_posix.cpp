@@ -4,10 +4,12 @@
 #include "platform/system_paths.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -16,6 +18,15 @@ namespace fs = std::filesystem;
 bool IsDirectory(const SystemString& path) {
     struct stat status;
     return !HoldsNul(path) && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::optional<std::size_t> LongestNameIn(const SystemString& directory) {
+    if (HoldsNul(directory)) return std::nullopt;
+    errno = 0;
+    const long longest = pathconf(directory.c_str(), _PC_NAME_MAX);
+    if (longest >= 0) return static_cast<std::size_t>(longest);
+    if (errno == 0) return SIZE_MAX;
+    return std::nullopt;
 }
 
 void CreateDirectories(const std::string& path) {

@@ -48,4 +48,8 @@ void ThrowDirectoryError(int errorNumber, const SystemString& path) {
     ThrowFileError(errorNumber, path);
 }
 
+void ThrowNotRegularFile(const SystemString& path) {
+    throw IOException("The path '" + MessagePath(path) + "' is not a regular file.");
+}
+
 }  // namespace Platform

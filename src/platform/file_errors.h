@@ -14,6 +14,9 @@ namespace Platform {
 // As ThrowFileError, for a directory that was to be listed: missing, it is a
 // missing part of the path.
 [[noreturn]] void ThrowDirectoryError(int errorNumber, const SystemString& path);
+// For a file to be created or truncated where something other than a regular
+// file stands (a FIFO, a socket, a device), which is left untouched.
+[[noreturn]] void ThrowNotRegularFile(const SystemString& path);
 
 #ifdef _WIN32
 // The C runtime's error number for a system error code, so that every

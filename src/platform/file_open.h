@@ -17,7 +17,10 @@ std::FILE* OpenForReading(const SystemString& path);
 
 // Whether other openers may read a created file while it is open; none may write it.
 enum class Sharing { Reads, None };
-// Creates or truncates the file, for writing and, if asked, reading.
+// Creates or truncates the file, for writing and, if asked, reading. Only a
+// regular file: anything else found there (a FIFO, a socket, a device) fails
+// (ThrowNotRegularFile), neither truncated nor written, and no open waits for
+// a FIFO's reader.
 std::FILE* CreateForWriting(const SystemString& path, bool forReading, Sharing sharing);
 
 }  // namespace Platform

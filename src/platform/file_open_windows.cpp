@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
 #include <windows.h>
 
 namespace Platform {
@@ -18,17 +17,11 @@ namespace {
     ThrowFileError(errorNumber, path);
 }
 
-}  // namespace
-
-std::FILE* OpenForReading(const SystemString& path) {
-    const HANDLE handle = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) ThrowFileError(ErrorNumberOf(GetLastError()), path);
-    // A console, a serial port or a pipe would make a read wait; only a file on disk is read.
-    if (GetFileType(handle) != FILE_TYPE_DISK) CloseAndThrow(handle, ENOENT, path);
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+// The handle as a C runtime stream; the handle is closed on failure.
+std::FILE* StreamOf(HANDLE handle, int flags, const char* mode, const SystemString& path) {
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
     if (descriptor < 0) CloseAndThrow(handle, errno, path);
-    std::FILE* file = _fdopen(descriptor, "rb");
+    std::FILE* file = _fdopen(descriptor, mode);
     if (file == nullptr) {
         const int error = errno;
         _close(descriptor);
@@ -37,12 +30,30 @@ std::FILE* OpenForReading(const SystemString& path) {
     return file;
 }
 
+}  // namespace
+
+std::FILE* OpenForReading(const SystemString& path) {
+    const HANDLE handle = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) ThrowFileError(ErrorNumberOf(GetLastError()), path);
+    // A console, a serial port or a pipe would make a read wait; only a file on disk is read.
+    if (GetFileType(handle) != FILE_TYPE_DISK) CloseAndThrow(handle, ENOENT, path);
+    return StreamOf(handle, _O_RDONLY, "rb", path);
+}
+
 std::FILE* CreateForWriting(const SystemString& path, bool forReading, Sharing sharing) {
-    // fopen takes the ANSI code page on Windows and the system's short path limit.
-    std::FILE* file =
-        _wfsopen(Wide(path), forReading ? L"w+b" : L"wb", sharing == Sharing::Reads ? _SH_DENYWR : _SH_DENYRW);
-    if (file == nullptr) ThrowFileError(errno, path);
-    return file;
+    // Opened, not created afresh: only a file on disk is truncated; a device
+    // or a pipe in its place is left untouched.
+    const HANDLE handle = CreateFileW(Wide(path), forReading ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+                                      sharing == Sharing::Reads ? FILE_SHARE_READ : 0, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) ThrowFileError(ErrorNumberOf(GetLastError()), path);
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        ThrowNotRegularFile(path);
+    }
+    if (!SetEndOfFile(handle)) CloseAndThrow(handle, ErrorNumberOf(GetLastError()), path);
+    return StreamOf(handle, forReading ? _O_RDWR : _O_WRONLY, forReading ? "w+b" : "wb", path);
 }
 
 }  // namespace Platform

@@ -1,6 +1,7 @@
 // Output paths: refused before anything is created under them.
 #include "platform/output_paths.h"
 
+#include "platform/directories.h"
 #include "platform/errors.h"
 #include "platform/file_errors.h"
 #include "platform/paths.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Platform::Path {
@@ -92,6 +95,34 @@ void CheckShortNames(const SystemString& system, std::u16string_view directory, 
         RefuseDirectoryPart(directory, parts[i], reason);
     }
 }
+#else
+// The longest name the file system takes where the directory's missing parts
+// and the file will be made: that of the nearest directory on the way that
+// exists, the working directory at worst (one call once the directory is
+// there, as it is for every file after its first). A missing part too long
+// fails as making the directory would, naming the directory.
+std::size_t CheckNewDirectoryParts(const std::string& directory) {
+    const auto upTo = [&](std::size_t end) {
+        if (end == 0) return std::string(IsRooted(directory) ? "/" : ".");
+        return directory.substr(0, end);
+    };
+    std::size_t existing = directory.size();
+    std::optional<std::size_t> longest = LongestNameIn(upTo(existing));
+    while (!longest && existing != 0) {
+        const std::size_t separator = directory.rfind('/', existing - 1);
+        existing = separator == std::string::npos ? 0 : separator;
+        longest = LongestNameIn(upTo(existing));
+    }
+    // Not even the working directory could be asked: the system decides.
+    if (!longest) return SIZE_MAX;
+    for (std::size_t start = existing; start < directory.size();) {
+        std::size_t end = directory.find('/', start);
+        if (end == std::string::npos) end = directory.size();
+        if (end - start > *longest) ThrowFileError(ENAMETOOLONG, SystemPathOf(directory));
+        start = end + 1;
+    }
+    return *longest;
+}
 #endif
 
 }  // namespace
@@ -118,15 +149,21 @@ void CheckOutputFileName([[maybe_unused]] std::u16string_view fileName) {
 
 std::string OutputFilePath(const std::string& directory, std::u16string_view fileName) {
     CheckOutputFileName(fileName);
-    std::string path = Join(directory, FromText(fileName));
+    const std::string name = FromText(fileName);
+    std::string path = Join(directory, name);
     const SystemString system = SystemPathOf(path);
-    if (HoldsNul(system) || IsTooLong(system)) {
-        // Refused as creating the directory, then the file, would refuse it.
-        CheckedSystemPath(directory, EINVAL);
-        CheckedSystemPath(path, EINVAL);
-    }
+    // Refused as creating the directory, then the file, would refuse it.
+    const bool refused = HoldsNul(system) || IsTooLong(system);
+    if (refused) CheckedSystemPath(directory, EINVAL);
+#ifndef _WIN32
+    // Elsewhere each file system sets its longest name.
+    const std::size_t longest = CheckNewDirectoryParts(directory);
+#endif
+    if (refused) CheckedSystemPath(path, EINVAL);
 #ifdef _WIN32
     CheckShortNames(system, ToText(directory), fileName);
+#else
+    if (name.size() > longest) ThrowFileError(ENAMETOOLONG, system);
 #endif
     return path;
 }

@@ -51,8 +51,10 @@ public:
     enum class Buffering { Buffered, Unbuffered };
     static std::unique_ptr<FileStream> OpenRead(const std::string& path, Buffering buffering = Buffering::Buffered);
     // Creates the file or truncates it, for reading and writing, held alone.
+    // Only a regular file is created or truncated: anything else in its place
+    // (a FIFO, a socket, a device) fails, untouched, as not a regular file.
     static std::unique_ptr<FileStream> Create(const std::string& path);
-    // Creates the file or truncates it, for writing only; others may read it.
+    // As Create, for writing only; others may read it.
     static std::unique_ptr<FileStream> CreateSharingReads(const std::string& path);
     ~FileStream() override;
 

@@ -186,6 +186,8 @@ protected:
         const pid_t child = IsOpen(out) && IsOpen(err) ? fork() : -1;
         if (child == 0) {
             if (ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
+            // Kept through exec: SIGALRM ends a run that overstays.
+            if (timeLimit_ != 0) alarm(timeLimit_);
             if (chdir(work.c_str()) != 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
             execv(argv[0], argv.data());
             _exit(127);
@@ -231,6 +233,11 @@ protected:
 
     const TempDirectory temp_;
     const fs::path root_{temp_.Path()};
+#ifndef _WIN32
+    // Seconds after which a started program is ended (0: never), for runs that
+    // a fault would make wait for ever; such a run then did not end normally.
+    unsigned timeLimit_ = 0;
+#endif
 };
 
 // Console lines as the tool writes them: paths, written here with '/', with
@@ -827,7 +834,8 @@ TEST_F(Driver, RefusesNamesThatAreTheShortNameOfAnotherEntryOnWindows) {
 // The output file's whole path is checked before its directory is made: a
 // file whose path reaches the system's limit, in a directory whose own path
 // stays below it, fails as creating the file would and leaves nothing behind.
-// So does, on Windows, a file name longer than 255 units.
+// So does a file name or a directory part longer than the file system takes
+// (255 on Windows and on the usual file systems elsewhere).
 TEST_F(Driver, RefusesOutputPathsTooLongBeforeMakingTheirDirectory) {
 #ifdef _WIN32
     // The system counts the full path in its extended-length form.
@@ -857,12 +865,14 @@ TEST_F(Driver, RefusesOutputPathsTooLongBeforeMakingTheirDirectory) {
         AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
         archive.Write();
     }
-    // 256 units with ".cast".
+    // 256 units with ".cast"; a directory part of 256.
     const std::string wideName = std::string(251 - suffix.size(), 'n') + suffix;
+    const std::string widePart(256, 'p');
     {
         ArchiveBuilder archive(In(), "name.rmdtoc");
         archive.AddPack("name.pack");
         AddMeshFile(archive, archive.AddDirectory("sub"), wideName, PlainMesh({1}));
+        AddMeshFile(archive, archive.AddDirectory("sub", archive.AddDirectory(widePart)), "m.binfbx", PlainMesh({1}));
         AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
         archive.Write();
     }
@@ -872,16 +882,72 @@ TEST_F(Driver, RefusesOutputPathsTooLongBeforeMakingTheirDirectory) {
     const std::string work = Work().string();
     const std::string longFile = directory + "/" + longName;
     const std::string wideFile = "name/sub/" + wideName;
+    const std::string widePartDirectory = "name/" + widePart + "/sub";
     EXPECT_EQ(run.out, Lines({In() + "/name.rmdtoc", In() + "/path.rmdtoc", wideFile,
-                              "File name too long : '" + work + "/" + wideFile + ".cast'", longFile,
-                              "File name too long : '" + work + "/" + longFile + ".cast'"}));
+                              "File name too long : '" + work + "/" + wideFile + ".cast'",
+                              widePartDirectory + "/m.binfbx", "File name too long : '" + work + "/" + widePartDirectory + "'",
+                              longFile, "File name too long : '" + work + "/" + longFile + ".cast'"}));
     EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"test.obj"}));
     EXPECT_FALSE(fs::exists(Work() / "path"));
-    // Elsewhere the file system sets the longest name, and refuses the file once its directory is made.
-#ifdef _WIN32
     EXPECT_FALSE(fs::exists(Work() / "name"));
-#endif
 }
+
+#ifndef _WIN32
+// Outputs go only into regular files. A FIFO where a mesh's ".cast" goes
+// fails that mesh and receives nothing (held open for reading here, it would
+// keep whatever were written into it); the next mesh converts.
+TEST_F(Driver, WritesNoMeshIntoAFifo) {
+    {
+        ArchiveBuilder archive(In(), "t.rmdtoc");
+        archive.AddPack("t.pack");
+        const int sub = archive.AddDirectory("sub");
+        AddMeshFile(archive, sub, "a.binfbx", PlainMesh({1}));
+        AddMeshFile(archive, sub, "b.binfbx", PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    fs::create_directories(Work() / "t/sub");
+    const std::string fifo = (Work() / "t/sub/a.binfbx.cast").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    timeLimit_ = 30;
+    const RunResult run = RunCli({In()});
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
+    close(reader);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, Lines({In() + "/t.rmdtoc", "t/sub/a.binfbx", "The path '" + fifo + "' is not a regular file.",
+                              "t/sub/b.binfbx"}));
+    EXPECT_EQ(FilesBelow(Work()), (std::vector<std::string>{"t/sub/b.binfbx.cast", "test.obj"}));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A FIFO named "test.obj" without a reader fails every mesh, which creates
+// that file, and makes no run wait for a reader.
+TEST_F(Driver, ASideFileThatIsAFifoFailsEveryMeshWithoutWaiting) {
+    {
+        ArchiveBuilder archive(In(), "t.rmdtoc");
+        archive.AddPack("t.pack");
+        const int sub = archive.AddDirectory("sub");
+        AddMeshFile(archive, sub, "a.binfbx", PlainMesh({1}));
+        AddMeshFile(archive, sub, "b.binfbx", PlainMesh({1}));
+        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+        archive.Write();
+    }
+    const std::string fifo = (Work() / "test.obj").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    timeLimit_ = 30;
+    const RunResult run = RunCli({In()});
+    EXPECT_EQ(run.status, 0) << "-1: the run waited until it was ended";
+    EXPECT_EQ(run.err, "");
+    const std::string refused = "The path '" + fifo + "' is not a regular file.";
+    EXPECT_EQ(run.out, Lines({In() + "/t.rmdtoc", "t/sub/a.binfbx", refused, "t/sub/b.binfbx", refused}));
+    EXPECT_TRUE(FilesBelow(Work()).empty());
+    EXPECT_FALSE(fs::exists(Work() / "t"));
+}
+#endif
 
 // ---- Failures that end the run -------------------------------------------------------------
 
@@ -1196,15 +1262,13 @@ TEST_F(Driver, ReadsPackDataOnlyFromRegularFiles) {
         const std::string name = "t" + std::to_string(i);
         {
             ArchiveBuilder archive(In(), name + ".rmdtoc");
-            // The content goes wherever the reference leads; on a device, nowhere.
-            archive.AddPack(references[i]);
+            archive.AddUnstoredPack(references[i]);
             AddMeshFile(archive, archive.AddDirectory("sub"), "m.binfbx", PlainMesh({}));
             archive.Write();
         }
         lines.push_back(In() + "/" + name + ".rmdtoc");
     }
 #ifndef _WIN32
-    fs::remove(In() + "/fifo.pack");
     ASSERT_EQ(mkfifo((In() + "/fifo.pack").c_str(), 0644), 0);
 #endif
     for (std::size_t i = 0; i < references.size(); ++i) {

@@ -1,6 +1,6 @@
 // Real files: directories refused for a path too long before any is created,
-// paths holding a NUL refused, and the sharing each kind of open grants other
-// openers.
+// paths holding a NUL refused, only regular files opened or created, and the
+// sharing each kind of open grants other openers.
 #include "platform/directories.h"
 #include "platform/errors.h"
 #include "platform/file_listing.h"
@@ -19,7 +19,11 @@
 
 #include <cstdio>
 #else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -317,6 +321,100 @@ TEST(FileStream, CreatingTruncatesAndOnlyTheSharedKindIsWriteOnly) {
         EXPECT_EQ(created->Length(), 0) << shared;
         EXPECT_TRUE(created->CanWrite()) << shared;
         EXPECT_EQ(created->CanRead(), !shared);
+    }
+}
+
+#ifndef _WIN32
+// Interrupts a call still waiting when the time is up, which then fails with
+// EINTR: an open that waits for a FIFO's reader fails the test instead of
+// hanging it.
+class Deadline {
+public:
+    explicit Deadline(unsigned seconds) {
+        struct sigaction interrupt {};
+        interrupt.sa_handler = [](int) {};
+        sigemptyset(&interrupt.sa_mask);
+        sigaction(SIGALRM, &interrupt, &saved_);
+        alarm(seconds);
+    }
+    ~Deadline() {
+        alarm(0);
+        sigaction(SIGALRM, &saved_, nullptr);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    struct sigaction saved_ {};
+};
+
+// A socket bound at the path, or -1.
+int BoundSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket >= 0 && bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+#endif
+
+// Only a regular file is created or truncated: anything else in its place (a
+// FIFO, a socket, a device) fails the file before a byte is written or cut,
+// and a FIFO without a reader makes no open wait for one.
+TEST(FileStream, CreatesOnlyRegularFiles) {
+    const TempDirectory temp;
+    struct Case {
+        std::string what, path, named;
+        bool withReader = false;
+    };
+#ifdef _WIN32
+    const Case cases[] = {
+        {"the device NUL", R"(\\.\NUL)", R"(\\.\NUL)"},
+        // By the ordinary rules, "nul" with any extension in any directory is the device.
+        {"a device name", temp / "nul.cast", R"(\\.\nul)"},
+    };
+#else
+    const std::string fifo = temp / "fifo.cast";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string socketPath = temp / "socket.cast";
+    const int socket = BoundSocket(socketPath);
+    ASSERT_GE(socket, 0) << socketPath;
+    const Case cases[] = {
+        {"a FIFO without a reader", fifo, fifo},
+        {"a FIFO with a reader", fifo, fifo, true},
+        {"a socket", socketPath, socketPath},
+        {"a character device", "/dev/null", "/dev/null"},
+    };
+#endif
+    for (const Case& c : cases) {
+        for (const bool shared : {false, true}) {
+#ifndef _WIN32
+            const int reader = c.withReader ? open(c.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            ASSERT_EQ(reader >= 0, c.withReader) << c.what;
+            const Deadline deadline(10);
+#endif
+            EXPECT_THROW_MSG(
+                shared ? Platform::FileStream::CreateSharingReads(c.path) : Platform::FileStream::Create(c.path),
+                Platform::IOException, "The path '" + c.named + "' is not a regular file.")
+                << c.what << (shared ? ", shared" : "");
+#ifndef _WIN32
+            if (reader >= 0) close(reader);
+#endif
+        }
+    }
+#ifndef _WIN32
+    close(socket);
+#endif
+    // A directory in the way is denied, as before.
+    for (const bool shared : {false, true}) {
+        EXPECT_THROW_MSG(
+            shared ? Platform::FileStream::CreateSharingReads(temp.Path()) : Platform::FileStream::Create(temp.Path()),
+            Platform::UnauthorizedAccessException, "Access to the path '" + temp.Path() + "' is denied.");
     }
 }
 

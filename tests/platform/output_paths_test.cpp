@@ -175,10 +175,18 @@ TEST(OutputPaths, RefusesAFilePathTheSystemWouldRefuseBeforeItsDirectoryIsMade) 
                      invalid + " : '" + scratch.Named("d" + nul + "e") + "'");
     EXPECT_THROW_MSG(OutputFilePath("d", std::u16string(u"m") + u'\0' + u".cast"), Platform::IOException,
                      invalid + " : '" + scratch.Named("d" + sep + "m" + nul + ".cast") + "'");
-#ifdef _WIN32
-    // A name, not only the whole path, has a limit there.
+    // A name, not only the whole path, has a limit: 255 on Windows and on the
+    // usual file systems elsewhere. A directory part too long is named with
+    // its directory, as making the directory would name it, before the file.
+    const std::string longPart(256, 'p');
+    const std::string inLongPart = "d" + sep + longPart + sep + "e";
     EXPECT_THROW_MSG(OutputFilePath("d", std::u16string(256, u'n')), Platform::IOException,
                      tooLong + " : '" + scratch.Named("d" + sep + std::string(256, 'n')) + "'");
+    EXPECT_THROW_MSG(OutputFilePath(inLongPart, u"m.cast"), Platform::IOException,
+                     tooLong + " : '" + scratch.Named(inLongPart) + "'");
+    EXPECT_THROW_MSG(OutputFilePath(inLongPart, std::u16string(256, u'n')), Platform::IOException,
+                     tooLong + " : '" + scratch.Named(inLongPart) + "'");
+#ifdef _WIN32
     EXPECT_THROW_MSG(OutputFilePath("d", u"CON.cast"), Platform::IOException, "The output file 'CON.cast' " + Device);
 #endif
     EXPECT_EQ(OutputFilePath("d", std::u16string(255, u'n')), "d" + sep + std::string(255, 'n'));

@@ -174,6 +174,12 @@ int ArchiveBuilder::AddPack(std::string name) {
     return index;
 }
 
+int ArchiveBuilder::AddUnstoredPack(std::string name) {
+    const int index = AddReference(std::move(name));
+    packs_.back().stream = std::make_unique<Platform::MemoryStream>();
+    return index;
+}
+
 int ArchiveBuilder::AddReference(std::string name) {
     std::string path = (fs::path(directory_) / name).string();
     packs_.push_back({std::move(name), std::move(path), nullptr, 0});

@@ -157,6 +157,10 @@ public:
     int AddPack(std::string name);
     // A reference whose file is not created (nothing can be stored in it).
     int AddReference(std::string name);
+    // A reference whose file is not created, though content can be stored
+    // for it: kept in memory, for a name that leads to no regular file (a
+    // device, or a FIFO made after the table).
+    int AddUnstoredPack(std::string name);
     // Appends raw bytes to a pack data file; returns where they start.
     std::int64_t AppendRaw(int pack, std::span<const std::uint8_t> bytes);
 
