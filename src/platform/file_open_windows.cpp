@@ -48,9 +48,16 @@ std::FILE* CreateForWriting(const SystemString& path, bool forReading, Sharing s
                                       sharing == Sharing::Reads ? FILE_SHARE_READ : 0, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) ThrowFileError(ErrorNumberOf(GetLastError()), path);
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
         ThrowNotRegularFile(path);
+    }
+    // Created afresh, a hidden or system file is denied; so it stays here.
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (existed && GetFileInformationByHandle(handle, &information) &&
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+        CloseAndThrow(handle, EACCES, path);
     }
     if (!SetEndOfFile(handle)) CloseAndThrow(handle, ErrorNumberOf(GetLastError()), path);
     return StreamOf(handle, forReading ? _O_RDWR : _O_WRONLY, forReading ? "w+b" : "wb", path);

@@ -16,6 +16,7 @@
 
 #ifdef _WIN32
 #include <share.h>
+#include <windows.h>
 
 #include <cstdio>
 #else
@@ -375,8 +376,8 @@ TEST(FileStream, CreatesOnlyRegularFiles) {
 #ifdef _WIN32
     const Case cases[] = {
         {"the device NUL", R"(\\.\NUL)", R"(\\.\NUL)"},
-        // By the ordinary rules, "nul" with any extension in any directory is the device.
-        {"a device name", temp / "nul.cast", R"(\\.\nul)"},
+        // By the ordinary rules a bare "NUL" is the device on every version.
+        {"a bare device name", "NUL", R"(\\.\NUL)"},
     };
 #else
     const std::string fifo = temp / "fifo.cast";
@@ -419,6 +420,26 @@ TEST(FileStream, CreatesOnlyRegularFiles) {
 }
 
 #ifdef _WIN32
+// Windows creates no file afresh over a hidden or system one: such a file is
+// denied, and keeps its bytes.
+TEST(FileStream, CreatingDeniesAHiddenOrSystemFile) {
+    const TempDirectory temp;
+    const std::uint8_t bytes[] = {1, 2, 3};
+    for (const DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+        const std::string path = temp / ("kept" + std::to_string(attribute));
+        Platform::FileStream::Create(path)->Write(bytes);
+        const std::u16string wide = Platform::Text::FromUtf8(path);
+        ASSERT_TRUE(SetFileAttributesW(reinterpret_cast<const wchar_t*>(wide.c_str()), attribute));
+        for (const bool shared : {false, true}) {
+            EXPECT_THROW_MSG(
+                shared ? Platform::FileStream::CreateSharingReads(path) : Platform::FileStream::Create(path),
+                Platform::UnauthorizedAccessException, "Access to the path '" + path + "' is denied.")
+                << attribute << (shared ? ", shared" : "");
+        }
+        EXPECT_EQ(fs::file_size(path), sizeof(bytes)) << attribute;
+    }
+}
+
 // Readers share the file with other readers but keep writers out; a created
 // file is held alone until closed.
 TEST(FileSharing, ReadersShareReadsAndACreatedFileIsUnshared) {
