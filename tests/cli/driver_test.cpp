@@ -893,19 +893,22 @@ TEST_F(Driver, RefusesOutputPathsTooLongBeforeMakingTheirDirectory) {
 }
 
 #ifndef _WIN32
+// One table "t" of two meshes that convert, "sub/a.binfbx" and "sub/b.binfbx".
+void WriteTwoMeshArchive(const std::string& in) {
+    ArchiveBuilder archive(in, "t.rmdtoc");
+    archive.AddPack("t.pack");
+    const int sub = archive.AddDirectory("sub");
+    AddMeshFile(archive, sub, "a.binfbx", PlainMesh({1}));
+    AddMeshFile(archive, sub, "b.binfbx", PlainMesh({1}));
+    AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
+    archive.Write();
+}
+
 // Outputs go only into regular files. A FIFO where a mesh's ".cast" goes
 // fails that mesh and receives nothing (held open for reading here, it would
 // keep whatever were written into it); the next mesh converts.
 TEST_F(Driver, WritesNoMeshIntoAFifo) {
-    {
-        ArchiveBuilder archive(In(), "t.rmdtoc");
-        archive.AddPack("t.pack");
-        const int sub = archive.AddDirectory("sub");
-        AddMeshFile(archive, sub, "a.binfbx", PlainMesh({1}));
-        AddMeshFile(archive, sub, "b.binfbx", PlainMesh({1}));
-        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
-        archive.Write();
-    }
+    WriteTwoMeshArchive(In());
     fs::create_directories(Work() / "t/sub");
     const std::string fifo = (Work() / "t/sub/a.binfbx.cast").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -927,15 +930,7 @@ TEST_F(Driver, WritesNoMeshIntoAFifo) {
 // A FIFO named "test.obj" without a reader fails every mesh, which creates
 // that file, and makes no run wait for a reader.
 TEST_F(Driver, ASideFileThatIsAFifoFailsEveryMeshWithoutWaiting) {
-    {
-        ArchiveBuilder archive(In(), "t.rmdtoc");
-        archive.AddPack("t.pack");
-        const int sub = archive.AddDirectory("sub");
-        AddMeshFile(archive, sub, "a.binfbx", PlainMesh({1}));
-        AddMeshFile(archive, sub, "b.binfbx", PlainMesh({1}));
-        AddResourceFile(archive, archive.AddDirectory("mat"), "m.material", MaterialContent, 1);
-        archive.Write();
-    }
+    WriteTwoMeshArchive(In());
     const std::string fifo = (Work() / "test.obj").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     timeLimit_ = 30;
