@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@
 namespace {
 
 using Sorvane::Testing::TempDirectory;
+using Sorvane::Testing::Thrown;
+using Sorvane::Testing::ThrownBy;
 namespace fs = std::filesystem;
 
 // Longer than any path the system takes, though each name is short.
@@ -70,6 +73,24 @@ TEST(ReadDirectory, RefusesAPathTooLongAsTooLong) {
 }
 
 #ifndef _WIN32
+// Whether the check holds in a child process, for what the test process itself
+// must not undergo (another user, a removed working directory).
+bool HoldsInChild(const std::function<bool()>& check) {
+    const pid_t child = fork();
+    if (child == 0) _exit(check() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether what a statement threw (Thrown, or its message) is what was
+// expected; says what it was when not, where no assertion can report it.
+template <typename Outcome>
+bool ThrewAsExpected(const Outcome& thrown, const Outcome& expected) {
+    if (thrown == expected) return true;
+    std::cerr << "threw: " << thrown << "\nexpected: " << expected << "\n";
+    return false;
+}
+
 // A directory that cannot be searched hides what lies below it: listing
 // there is denied, not missing. Root may search anything, so the check runs
 // as another user when the tests run as root.
@@ -78,24 +99,14 @@ TEST(ReadDirectory, ReportsADirectoryBelowOneThatCannotBeSearchedAsDenied) {
     fs::create_directories(temp / "locked/inner");
     fs::permissions(temp / "locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string inner = temp / "locked/inner";
-    const std::string expected = "Access to the path '" + inner + "' is denied.";
     const auto denied = [&] {
-        try {
-            Platform::ReadDirectory(inner);
-        } catch (const Platform::UnauthorizedAccessException& error) {
-            return error.Message() == expected;
-        } catch (...) {
-        }
-        return false;
+        return ThrewAsExpected(ThrownBy([&] { Platform::ReadDirectory(inner); }),
+                               Thrown{"System.UnauthorizedAccessException", "Access to the path '" + inner + "' is denied."});
     };
     if (geteuid() != 0) {
         EXPECT_TRUE(denied());
     } else {
-        const pid_t child = fork();
-        if (child == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 && denied() ? 0 : 1);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "expected: " << expected;
+        EXPECT_TRUE(HoldsInChild([&] { return setgid(65534) == 0 && setuid(65534) == 0 && denied(); }));
     }
     fs::permissions(temp / "locked", fs::perms::owner_all);
 }
@@ -210,27 +221,16 @@ TEST(FileErrors, NameThePathTheSystemOpened) {
     // relative path: it is named as it was opened, relative. In a child, which
     // may lose its working directory.
     fs::create_directory(temp / "removed");
-    const pid_t child = fork();
-    if (child == 0) {
-        const auto expect = [](const std::function<void()>& operation, const std::string& expected) {
-            try {
-                operation();
-            } catch (const Platform::Exception& error) {
-                if (error.Message() == expected) return true;
-                std::fprintf(stderr, "got: %s\nexpected: %s\n", error.Message().c_str(), expected.c_str());
-            }
-            return false;
-        };
-        const bool named =
-            chdir((temp / "removed").c_str()) == 0 && rmdir((temp / "removed").c_str()) == 0 &&
-            expect([] { Platform::FileStream::Create("Test.binskeleton"); }, "Could not find file 'Test.binskeleton'.") &&
-            expect([] { Platform::FileStream::OpenRead("./in//x.pack"); }, "Could not find a part of the path 'in/x.pack'.") &&
-            expect([] { Platform::ReadDirectory("rel/dir"); }, "Could not find a part of the path 'rel/dir'.");
-        _exit(named ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto messageOf = [](const auto& statement) { return ThrownBy(statement).message; };
+    EXPECT_TRUE(HoldsInChild([&] {
+        return chdir((temp / "removed").c_str()) == 0 && rmdir((temp / "removed").c_str()) == 0 &&
+               ThrewAsExpected(messageOf([] { Platform::FileStream::Create("Test.binskeleton"); }),
+                               std::string("Could not find file 'Test.binskeleton'.")) &&
+               ThrewAsExpected(messageOf([] { Platform::FileStream::OpenRead("./in//x.pack"); }),
+                               std::string("Could not find a part of the path 'in/x.pack'.")) &&
+               ThrewAsExpected(messageOf([] { Platform::ReadDirectory("rel/dir"); }),
+                               std::string("Could not find a part of the path 'rel/dir'."));
+    }));
 #endif
 }
 
