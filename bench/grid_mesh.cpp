@@ -3,8 +3,12 @@
 #include "grid_mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace Sorvane::Bench {
 namespace {

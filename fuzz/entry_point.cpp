@@ -1,6 +1,9 @@
 // libFuzzer's entry point for one target, chosen when the executable is built.
 #include "fuzz/fuzz_targets.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #ifndef SORVANE_FUZZ_TARGET
 #error "SORVANE_FUZZ_TARGET names the target function"
 #endif

@@ -9,7 +9,10 @@
 #include "platform/stream.h"
 #include "scene/model.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 
 namespace Sorvane::Fuzz {
 

@@ -6,6 +6,8 @@
 #include "platform/paths.h"
 
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace Sorvane::Fuzz {
 namespace {

@@ -7,6 +7,10 @@
 #include "resources/mesh_metadata.h"
 #include "resources/part_building.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace Sorvane::Bench {
 namespace {
 

@@ -7,8 +7,10 @@
 #include "resources/mesh_resource.h"
 #include "scene/model.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace Sorvane::Bench {
 

@@ -8,6 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Sorvane::Bench {
 namespace {
 

@@ -6,6 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace Sorvane::Bench {
 namespace {
 

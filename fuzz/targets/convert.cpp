@@ -9,7 +9,9 @@
 #include "resources/mesh_resource.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Sorvane::Fuzz {

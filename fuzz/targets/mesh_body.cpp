@@ -7,6 +7,12 @@
 #include "resources/mesh_resource.h"
 #include "resources/part_building.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
 namespace Sorvane::Fuzz {
 
 void MeshBody(Input input) {

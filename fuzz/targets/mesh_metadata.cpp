@@ -2,6 +2,8 @@
 #include "fuzz/fuzz_support.h"
 #include "resources/mesh_metadata.h"
 
+#include <vector>
+
 namespace Sorvane::Fuzz {
 
 void MeshMetadata(Input input) {

@@ -7,6 +7,8 @@
 #include "resources/mesh_metadata.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Sorvane::Fuzz {
 

@@ -8,8 +8,13 @@
 #include "platform/errors.h"
 #include "resources/mesh_metadata.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Sorvane::Fuzz {

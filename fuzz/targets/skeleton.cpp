@@ -2,6 +2,9 @@
 #include "fuzz/fuzz_support.h"
 #include "resources/skeleton_resource.h"
 
+#include <memory>
+#include <string>
+
 namespace Sorvane::Fuzz {
 
 void Skeleton(Input input) {

@@ -3,6 +3,9 @@
 #include "compression/lz4_codec.h"
 #include "fuzz/fuzz_support.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Sorvane::Fuzz {
 
 void UnpackBufferInfo(Input input) {

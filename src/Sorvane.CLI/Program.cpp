@@ -11,6 +11,7 @@
 #include "resources/mesh_resource.h"
 
 #include <new>
+#include <optional>
 
 namespace Sorvane::CLI {
 namespace {

@@ -15,6 +15,9 @@
 #include "platform/text.h"
 
 #include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
 
 namespace Sorvane {
 

@@ -3,6 +3,8 @@
 
 #include "archive/pack2_file.h"
 
+#include <utility>
+
 namespace Sorvane {
 
 Pack2Toc::Pack2Toc(std::string filePath) : filePath_(std::move(filePath)) {}

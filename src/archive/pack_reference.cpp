@@ -2,6 +2,7 @@
 #include "archive/pack_reference.h"
 
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 

@@ -4,6 +4,7 @@
 #include "io/span_reader.h"
 #include "platform/errors.h"
 
+#include <span>
 #include <string>
 
 namespace Sorvane::Metadatas {

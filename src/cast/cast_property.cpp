@@ -3,6 +3,8 @@
 
 #include "platform/text.h"
 
+#include <string_view>
+
 namespace Druvo {
 
 std::int32_t CastStringProperty::DataSize() const {

@@ -4,7 +4,10 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+#include <cstddef>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace Druvo::Detail {
 

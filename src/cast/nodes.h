@@ -4,6 +4,11 @@
 
 #include "cast/cast_node.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace Druvo::Nodes {
 
 class ModelNode final : public CastNode {

@@ -1,6 +1,8 @@
 // Composition of the codec error's message.
 #include "compression/compression_exception.h"
 
+#include <utility>
+
 namespace Ostrel::Compression {
 namespace {
 

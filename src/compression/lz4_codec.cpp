@@ -6,7 +6,9 @@
 
 #include <lz4.h>
 
+#include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace Ostrel::Compression::LZ4 {

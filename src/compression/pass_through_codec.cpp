@@ -2,7 +2,10 @@
 #include "compression/compression_codec.h"
 #include "compression/compression_exception.h"
 
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <string>
 
 namespace Ostrel::Compression {
 

@@ -2,6 +2,9 @@
 
 #include "platform/text.h"
 
+#include <optional>
+#include <span>
+
 namespace Ostrel::Graphics3D {
 
 bool SEFormatTranslator::IsValid(const Graphics3DScene& scene, std::span<const std::uint8_t> header,

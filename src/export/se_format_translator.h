@@ -4,6 +4,11 @@
 
 #include "export/graphics3d_translator.h"
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Ostrel::Graphics3D {
 
 class SEFormatTranslator : public Graphics3DTranslator {

@@ -9,7 +9,10 @@
 #include "scene/graphics3d_scene.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace Ostrel::Graphics3D::Translation {
 

@@ -6,6 +6,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace Ostrel::IO::FileSystem {

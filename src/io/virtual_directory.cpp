@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+#include <utility>
 #include <vector>
 
 namespace Ostrel::IO::FileSystem {

@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+#include <utility>
+
 namespace Ostrel::IO::FileSystem {
 
 VirtualFile::VirtualFile(std::u16string name, std::int64_t size)

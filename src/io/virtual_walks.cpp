@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 
+#include <utility>
+
 namespace Ostrel::IO::FileSystem {
 
 namespace {

@@ -3,6 +3,9 @@
 #include "errors.h"
 #include "text.h"
 
+#include <bit>
+#include <string>
+
 namespace Platform {
 
 static_assert(std::endian::native == std::endian::little, "raw value images assume a little-endian machine");

@@ -4,6 +4,8 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace Platform {
 

@@ -3,6 +3,8 @@
 #include "platform/file_errors.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,6 +3,8 @@
 #include "platform/text.h"
 #include "platform/windows_paths.h"
 
+#include <cstddef>
+
 namespace Platform {
 
 bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }

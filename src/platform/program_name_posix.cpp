@@ -3,6 +3,8 @@
 #include "platform/text.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace Platform {

@@ -1,7 +1,10 @@
 #include "platform/system_paths.h"
 
 #include <climits>
+#include <cstddef>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace Platform {

@@ -8,7 +8,14 @@
 #include "resources/mesh_resource.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Sorvane::Resources {
 namespace {

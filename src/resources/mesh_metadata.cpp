@@ -4,6 +4,8 @@
 #include "io/span_reader.h"
 #include "numerics/conversions.h"
 
+#include <span>
+
 namespace Sorvane::Metadatas {
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/stream.h"
 #include "scene/skeleton.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>

@@ -1,6 +1,8 @@
 // Scene object links: re-parenting and the children set.
 #include "scene/graphics3d_object.h"
 
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace Ostrel::Graphics3D {

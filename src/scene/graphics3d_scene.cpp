@@ -5,6 +5,8 @@
 #include "scene/model.h"
 #include "scene/skeleton.h"
 
+#include <memory>
+
 namespace Ostrel::Graphics3D {
 
 bool Graphics3DScene::TryGetFirstSkeleton(Skeletal::Skeleton*& skeleton) const {

@@ -1,6 +1,7 @@
 // Skeleton checks over the bones' parent links.
 #include "scene/skeleton.h"
 
+#include <cstddef>
 #include <unordered_map>
 
 namespace Ostrel::Graphics3D::Skeletal {

@@ -18,9 +18,12 @@
 #include <dirent.h>
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Sorvane::Testing {

@@ -10,8 +10,18 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace Sorvane::Testing {
 namespace {

@@ -8,7 +8,14 @@
 
 #include <lz4.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace Sorvane::Testing {
 namespace {

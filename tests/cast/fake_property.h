@@ -5,6 +5,7 @@
 #include "cast/cast_property.h"
 
 #include <cstdint>
+#include <string>
 
 class FakeProperty final : public Druvo::CastProperty {
 public:

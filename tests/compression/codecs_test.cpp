@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 

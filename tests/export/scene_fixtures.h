@@ -3,8 +3,13 @@
 
 #include "scene/scene.h"
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Sorvane::Testing {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 using namespace Platform::Text;
 
 TEST(Text, Utf8DecodingReplacesEachMaximalInvalidSubpart) {

@@ -9,7 +9,9 @@
 #include "support/expect_throw.h"
 #include "support/mesh_body_builder.h"
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 

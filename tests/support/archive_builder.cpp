@@ -11,7 +11,9 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace Sorvane::Testing {
 namespace {

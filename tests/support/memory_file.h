@@ -8,6 +8,7 @@
 #include "platform/stream.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 

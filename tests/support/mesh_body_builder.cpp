@@ -2,6 +2,7 @@
 #include "support/mesh_body_builder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Sorvane::Testing {
 namespace {

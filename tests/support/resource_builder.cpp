@@ -5,6 +5,7 @@
 #include "numerics/conversions.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace Sorvane::Testing {

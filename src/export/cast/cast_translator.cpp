@@ -15,9 +15,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 namespace Ostrel::Graphics3D::Cast {
 namespace {

@@ -4,6 +4,9 @@
 
 #include "export/graphics3d_translator.h"
 
+#include <string>
+#include <vector>
+
 namespace Ostrel::Graphics3D::Cast {
 
 class CastTranslator final : public Graphics3DTranslator {

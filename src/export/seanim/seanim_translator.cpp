@@ -8,8 +8,13 @@
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace Ostrel::Graphics3D::SEAnim {
 namespace {

@@ -4,6 +4,8 @@
 
 #include "export/se_format_translator.h"
 
+#include <string>
+
 namespace Ostrel::Graphics3D::SEAnim {
 
 class SEAnimTranslator final : public SEFormatTranslator {

@@ -7,10 +7,19 @@
 #include "platform/errors.h"
 #include "scene/scene.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Ostrel::Graphics3D::SEModel {
 namespace {

@@ -4,6 +4,8 @@
 
 #include "export/se_format_translator.h"
 
+#include <string>
+
 namespace Ostrel::Graphics3D::SEModel {
 
 class SEModelTranslator final : public SEFormatTranslator {

@@ -5,9 +5,15 @@
 #include "support/mesh_body_builder.h"
 #include "support/resource_builder.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
