@@ -15,7 +15,11 @@
 # --keep      keep the output trees (they are several times larger than the input)
 # --out DIR   write the output trees below DIR (default: the build directory); a
 #             directory in memory such as /dev/shm takes disk write-back out of both timings
+#
+# BUILD_DIR (default build-bench) holds the build, the sets and the runs. A
+# relative DIR or BUILD_DIR counts from where the command was typed.
 set -euo pipefail
+source "$(dirname "$0")/lib/typed-paths.sh"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -34,25 +38,25 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --micro) micro=1; shift ;;
     --keep) keep=1; shift ;;
-    --out) out_root=$2; shift 2 ;;
+    --out) out_root=$(typed_path "$2"); shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
 
 bash scripts/install-deps.sh
-build=${BUILD_DIR:-build-bench}
+build=$(typed_path "${BUILD_DIR:-$root/build-bench}")
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_BENCH=ON >/dev/null
 targets=(sorvane_cli bench_generate bench_floor)
 [ "$micro" = 1 ] && targets+=(bench_micro)
 cmake --build "$build" -j "${BENCH_JOBS:-4}" --target "${targets[@]}" >/dev/null
-bin="$root/$build/bin"
-work="$root/$build/runs"
+bin="$build/bin"
+work="$build/runs"
 outputs=${out_root:-$work}
 mkdir -p "$work" "$outputs"
 
 # The set is generated once per size and kept: generation is not what is timed.
 generate() {
-  local size=$1 count=$2 dir="$root/$build/data/set-${1}mib-${2}t"
+  local size=$1 count=$2 dir="$build/data/set-${1}mib-${2}t"
   if [ ! -f "$dir/.complete" ]; then
     rm -rf "$dir" && mkdir -p "$dir"
     "$bin/bench_generate" "$dir" --mib "$size" --tables "$count" >"$dir/.summary"

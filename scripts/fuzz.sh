@@ -9,8 +9,10 @@
 # BUILD_DIR (default build/fuzz) holds the build, the growing corpora
 # (corpus/<target>), the logs and the findings (findings/<target>/). A
 # finding is a crashing, hanging (over 1 s) or memory-hungry (over 2 GiB)
-# input; the script fails when any target has one that reproduces.
+# input; the script fails when any target has one that reproduces. It
+# installs what is missing first, as the other scripts do.
 set -euo pipefail
+source "$(dirname "$0")/lib/typed-paths.sh"
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
@@ -19,13 +21,13 @@ all_targets=(mount_toc convert unpack_buffer_info metadata mesh_metadata mesh_bo
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 jobs=${FUZZ_JOBS:-4}
-build=${BUILD_DIR:-build/fuzz}
+build=$(typed_path "${BUILD_DIR:-$PWD/build/fuzz}")
 
+bash scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DSORVANE_FUZZ=ON -DSORVANE_WERROR=ON >/dev/null
 cmake --build "$build" --target sorvane_fuzz
 
-build=$(cd "$build" && pwd)
 rm -rf "$build/seeds" "$build/logs"
 "$build/fuzz/make_fuzz_seeds" "$build/seeds"
 mkdir -p "$build/logs"

@@ -9,11 +9,11 @@
 #
 # The prefix is <build directory>/deps; it is built once and kept.
 set -euo pipefail
+source "$(dirname "$0")/lib/typed-paths.sh"
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${1:?usage: install-deps-windows.sh <build directory>}
+build=$(typed_path "${1:?usage: install-deps-windows.sh <build directory>}")
 mkdir -p "$build"
-build=$(cd "$build" && pwd)
 prefix="$build/deps"
 
 bash scripts/install-deps.sh

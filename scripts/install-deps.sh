@@ -2,10 +2,14 @@
 # Installs what building and testing need, from Debian's packages, when missing.
 set -euo pipefail
 
-# libicu-dev and unicode-data serve only the checks of the text layer's
-# generated Unicode tables. python3 (with its standard library, which
-# python3-minimal lacks) runs that check, scripts/release-sources.py and its test.
-packages=(g++ clang cmake ninja-build pkg-config liblz4-dev libicu-dev unicode-data python3 googletest libgtest-dev libbenchmark-dev)
+# Every script runs this first, so that any of them works first on a fresh
+# machine. clang builds the fuzz targets; its sanitizer and libFuzzer runtimes
+# come in libclang-rt-dev, which clang only recommends. libicu-dev and
+# unicode-data serve only the checks of the text layer's generated Unicode
+# tables. python3 (with its standard library, which python3-minimal lacks)
+# runs that check, scripts/release-sources.py and its test.
+packages=(g++ clang libclang-rt-dev cmake ninja-build pkg-config liblz4-dev libicu-dev unicode-data python3 googletest
+  libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -12,13 +12,13 @@
 # cross build, the wine prefix and the sample runs; LINUX_BUILD_DIR (default
 # build/test, the test script's build) holds the Linux build it compares with.
 set -euo pipefail
+source "$(dirname "$0")/lib/typed-paths.sh"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-build=${BUILD_DIR:-build/windows}
-linux_build=${LINUX_BUILD_DIR:-build/test}
+build=$(typed_path "${BUILD_DIR:-$root/build/windows}")
+linux_build=$(typed_path "${LINUX_BUILD_DIR:-$root/build/test}")
 bash scripts/install-deps-windows.sh "$build"
-build=$(cd "$build" && pwd)
 
 cmake -S . -B "$build/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DSORVANE_WINDOWS_PREFIX="$build/deps" -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON >/dev/null
@@ -28,6 +28,9 @@ cmake --build "$build/build"
 # The first program run sets up the prefix and starts wine's own services;
 # neither may hold on to the output of a later test run.
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+# wine makes Windows file names into Linux ones through the locale's
+# character set; in the C locale a name outside ASCII cannot be made at all.
+export LC_ALL=C.UTF-8
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 # A server left behind by an interrupted run of this prefix goes first.
@@ -50,7 +53,7 @@ cmake --build "$linux_build" --target sorvane_cli make_sample >/dev/null
 runs="$build/sample"
 rm -rf "$runs" && mkdir -p "$runs/in" "$runs/linux" "$runs/windows"
 "$linux_build/bin/make_sample" "$runs/in"
-(cd "$runs/linux" && "$root/$linux_build/bin/Sorvane.CLI" ../in >../linux.out 2>../linux.err)
+(cd "$runs/linux" && "$linux_build/bin/Sorvane.CLI" ../in >../linux.out 2>../linux.err)
 (cd "$runs/windows" && "$wine" "$build/build/bin/Sorvane.CLI.exe" '..\in' >../windows.out 2>../windows.err)
 
 failed=0
