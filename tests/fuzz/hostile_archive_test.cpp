@@ -249,9 +249,8 @@ BuiltMeshBody Triangle(std::uint64_t materialId) {
         vertex.position = {static_cast<std::int16_t>(i * 1000), 0, 0, 0};
         spec.vertices.push_back(ToVertexSpec(vertex, false));
     }
-    MeshPartSpec part;
+    MeshPartSpec& part = spec.parts.emplace_back();
     part.triangles = {{0, 1, 2}};
-    spec.parts = {part};
     return BuildMeshBody(spec);
 }
 
