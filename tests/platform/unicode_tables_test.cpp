@@ -62,9 +62,12 @@ int CompareVersions(const UVersionInfo a, const UVersionInfo b) { return std::me
 struct Versions {
     UVersionInfo tables;
     UVersionInfo icu;
+    // ICU's version against the tables': below 0 older, 0 the same, above 0 newer.
+    int icuOrder;
     Versions() {
         u_versionFromString(tables, TablesVersionText);
         u_getUnicodeVersion(icu);
+        icuOrder = CompareVersions(icu, tables);
     }
 };
 
@@ -81,11 +84,12 @@ bool AssignedBy(UChar32 code, const UVersionInfo tables) {
 // and a unit the table leaves alone may have gained one only with a character
 // that is newer than the tables: two characters that were no pair then never
 // become one.
-void CompareMapping(const char* direction, char16_t unit, char16_t table, char16_t icu, bool exact,
-                    const UVersionInfo tables, Comparison& result) {
+void CompareMapping(const char* direction, char16_t unit, char16_t table, char16_t icu, const Versions& versions,
+                    Comparison& result) {
     if (table == icu) return;
     const std::string what = Hex(unit) + ": " + direction + " " + Hex(table) + " (ICU " + Hex(icu) + ")";
-    if (!exact && table == unit && !(AssignedBy(unit, tables) && AssignedBy(icu, tables))) {
+    if (versions.icuOrder > 0 && table == unit &&
+        !(AssignedBy(unit, versions.tables) && AssignedBy(icu, versions.tables))) {
         result.gainedPairs.push_back(what);
         return;
     }
@@ -93,15 +97,12 @@ void CompareMapping(const char* direction, char16_t unit, char16_t table, char16
 }
 
 Comparison CompareWithIcu(const CaseTable& table, const Versions& versions) {
-    const bool exact = CompareVersions(versions.icu, versions.tables) == 0;
     Comparison result;
     for (unsigned code = 0; code <= 0xFFFF; ++code) {
         const auto unit = static_cast<char16_t>(code);
         const auto point = static_cast<UChar32>(code);
-        CompareMapping("upper", unit, table.upper(unit), OneUnit(unit, u_toupper(point)), exact, versions.tables,
-                       result);
-        CompareMapping("lower", unit, table.lower(unit), OneUnit(unit, u_tolower(point)), exact, versions.tables,
-                       result);
+        CompareMapping("upper", unit, table.upper(unit), OneUnit(unit, u_toupper(point)), versions, result);
+        CompareMapping("lower", unit, table.lower(unit), OneUnit(unit, u_tolower(point)), versions, result);
         const bool white = u_isUWhiteSpace(point) != 0;
         if (table.whiteSpace(unit) != white)
             result.failures.push_back(Hex(code) + ": white space " + std::to_string(!white) + " (ICU " +
@@ -112,7 +113,7 @@ Comparison CompareWithIcu(const CaseTable& table, const Versions& versions) {
 
 // ICU older than the tables cannot judge them: the reason, or empty text.
 std::string WhyIcuCannotJudge(const Versions& versions) {
-    if (CompareVersions(versions.icu, versions.tables) >= 0) return {};
+    if (versions.icuOrder >= 0) return {};
     return "ICU's Unicode " + VersionText(versions.icu) + " is older than the tables' Unicode " + TablesVersionText;
 }
 
@@ -139,11 +140,8 @@ TEST(UnicodeTables, MatchIcuForEveryUnit) {
 TEST(UnicodeTables, TheIcuComparisonFailsAlteredTables) {
     const Versions versions;
     if (const std::string why = WhyIcuCannotJudge(versions); !why.empty()) GTEST_SKIP() << why;
-    const auto upperWith = [](char16_t altered, char16_t to) {
-        return [altered, to](char16_t unit) { return unit == altered ? to : Compiled.upper(unit); };
-    };
-    const auto lowerWith = [](char16_t altered, char16_t to) {
-        return [altered, to](char16_t unit) { return unit == altered ? to : Compiled.lower(unit); };
+    const auto with = [](const std::function<char16_t(char16_t)>& mapping, char16_t altered, char16_t to) {
+        return [mapping, altered, to](char16_t unit) { return unit == altered ? to : mapping(unit); };
     };
     const auto whiteFlipped = [](char16_t altered) {
         return [altered](char16_t unit) { return Compiled.whiteSpace(unit) != (unit == altered); };
@@ -152,9 +150,10 @@ TEST(UnicodeTables, TheIcuComparisonFailsAlteredTables) {
         const char* what;
         CaseTable table;
     } cases[] = {
-        {"a case pair dropped", {upperWith(u'a', u'a'), lowerWith(u'A', u'A'), Compiled.whiteSpace}},
-        {"a mapping moved", {Compiled.upper, lowerWith(u'\u00C0', u'\u00E1'), Compiled.whiteSpace}},
-        {"a mapping invented", {upperWith(u'1', u'2'), Compiled.lower, Compiled.whiteSpace}},
+        {"a case pair dropped",
+         {with(Compiled.upper, u'a', u'a'), with(Compiled.lower, u'A', u'A'), Compiled.whiteSpace}},
+        {"a mapping moved", {Compiled.upper, with(Compiled.lower, u'\u00C0', u'\u00E1'), Compiled.whiteSpace}},
+        {"a mapping invented", {with(Compiled.upper, u'1', u'2'), Compiled.lower, Compiled.whiteSpace}},
         {"white space lost", {Compiled.upper, Compiled.lower, whiteFlipped(u'\u3000')}},
         {"white space gained", {Compiled.upper, Compiled.lower, whiteFlipped(u'x')}},
     };
