@@ -2,26 +2,25 @@
 # Times the converter against its floor on a generated archive set: builds the
 # Release benchmark targets, generates the set once (kept for later runs), runs
 # the converter and the floor program in turn on the same warm input, and
-# reports both wall times, their ratio and the converter's peak memory. --scale repeats
-# the comparison on a set twice as large to check that the cost stays linear.
-#
-#   bash scripts/bench.sh [--mib N] [--tables N] [--runs N] [--scale] [--micro] [--keep] [--out DIR]
-#
-# --mib N     decompressed content of the set, in MiB (default 1024; 16 for a smoke run)
-# --tables N  tables of contents in the set (default 4)
-# --runs N    converter and floor runs per set, in turn; the best of each counts (default 2)
-# --scale     also run on a set of 2 x N MiB and 2 x the tables, and report the growth
-# --micro     also run the Google Benchmark micro-benchmarks of the hot paths
-# --keep      keep the output trees (they are several times larger than the input)
-# --out DIR   write the output trees below DIR (default: the build directory); a
-#             directory in memory such as /dev/shm takes disk write-back out of both timings
-#
-# BUILD_DIR (default build-bench) holds the build, the sets and the runs. A
-# relative DIR or BUILD_DIR counts from where the command was typed.
+# reports both wall times, their ratio and the converter's peak memory.
 set -euo pipefail
-source "$(dirname "$0")/lib/typed-paths.sh"
-cd "$(dirname "$0")/.."
-root=$(pwd)
+source "$(dirname "$0")/lib/common.sh"
+usage="usage: bash scripts/bench.sh [--mib N] [--tables N] [--runs N] [--scale] [--micro] [--keep] [--out DIR]
+
+  --mib N     decompressed content of the set, in MiB (default 1024; 16 for a smoke run)
+  --tables N  tables of contents in the set (default 4)
+  --runs N    converter and floor runs per set, in turn; the best of each counts (default 2)
+  --scale     also run on a set of 2 x N MiB and 2 x the tables, and report the growth
+  --micro     also run the Google Benchmark micro-benchmarks of the hot paths
+  --keep      keep the output trees (they are several times larger than the input)
+  --out DIR   write the output trees below DIR (default: the build directory); a
+              directory in memory such as /dev/shm takes disk write-back out of both timings
+
+BUILD_DIR (default build-bench) holds the build, the sets and the runs' logs. A
+relative DIR or BUILD_DIR counts from where the command was typed. The run
+fails, with no ratio, when a program fails, when the converter writes fewer
+.cast files than the set has meshes, or when the floor's files differ from the
+converter's in number or size."
 
 mib=1024
 tables=4
@@ -31,55 +30,90 @@ micro=0
 keep=0
 out_root=""
 while [ $# -gt 0 ]; do
-  case "$1" in
-    --mib) mib=$2; shift 2 ;;
-    --tables) tables=$2; shift 2 ;;
+  case $1 in
+    -h | --help) print_usage ;;
+    --mib) needs_value "$@"; positive_number "$1" "$2"; mib=$2; shift 2 ;;
+    --tables) needs_value "$@"; positive_number "$1" "$2"; tables=$2; shift 2 ;;
+    --runs) needs_value "$@"; positive_number "$1" "$2"; runs=$2; shift 2 ;;
+    --out) needs_value "$@"; [ -n "$2" ] || usage_error "--out needs a directory"; out_root=$(typed_path "$2"); shift 2 ;;
     --scale) scale=1; shift ;;
-    --runs) runs=$2; shift 2 ;;
     --micro) micro=1; shift ;;
     --keep) keep=1; shift ;;
-    --out) out_root=$(typed_path "$2"); shift 2 ;;
-    *) echo "unknown argument: $1" >&2; exit 2 ;;
+    *) usage_error "unknown argument '$1'" ;;
   esac
 done
+jobs=${BENCH_JOBS:-4}
+positive_number BENCH_JOBS "$jobs"
 
+cd "$(dirname "$0")/.."
+root=$(pwd)
 bash scripts/install-deps.sh
 build=$(typed_path "${BUILD_DIR:-$root/build-bench}")
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_BENCH=ON >/dev/null
+mkdir -p "$build"
+step "building the benchmark programs (Release) in $build"
+quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_BENCH=ON
 targets=(sorvane_cli bench_generate bench_floor)
-[ "$micro" = 1 ] && targets+=(bench_micro)
-cmake --build "$build" -j "${BENCH_JOBS:-4}" --target "${targets[@]}" >/dev/null
+[ "$micro" = 0 ] || targets+=(bench_micro)
+quietly "$build/bench-build.log" cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+current_step=""
 bin="$build/bin"
 work="$build/runs"
 outputs=${out_root:-$work}
 mkdir -p "$work" "$outputs"
 
-# The set is generated once per size and kept: generation is not what is timed.
+# generate MIB TABLES: sets set_dir and set_meshes. A set is generated once
+# and kept: generation is not what is timed. It is written under a temporary
+# name and renamed when whole, so an interrupted or failed generation is
+# redone by the next run.
 generate() {
-  local size=$1 count=$2 dir="$build/data/set-${1}mib-${2}t"
-  if [ ! -f "$dir/.complete" ]; then
-    rm -rf "$dir" && mkdir -p "$dir"
-    "$bin/bench_generate" "$dir" --mib "$size" --tables "$count" >"$dir/.summary"
-    touch "$dir/.complete"
+  local name="set-${1}mib-${2}t"
+  set_dir="$build/data/$name"
+  set_meshes=$(sed -n 's/^tables [0-9]*, meshes \([0-9]*\),.*/\1/p' "$set_dir/.summary" 2>/dev/null || true)
+  if [ -z "$set_meshes" ]; then
+    step "generating the $1 MiB set of $2 tables of contents in $set_dir" "first run only"
+    rm -rf "$set_dir" "$set_dir.partial"
+    mkdir -p "$set_dir.partial"
+    local status=0
+    "$bin/bench_generate" "$set_dir.partial" --mib "$1" --tables "$2" >"$set_dir.partial/.summary" || status=$?
+    [ "$status" = 0 ] ||
+      fail "bench_generate failed ($(status_text "$status")); the next run generates $set_dir anew" "$status"
+    mv "$set_dir.partial" "$set_dir"
+    set_meshes=$(sed -n 's/^tables [0-9]*, meshes \([0-9]*\),.*/\1/p' "$set_dir/.summary")
+    current_step=""
   fi
-  echo "$dir"
+  [ "${set_meshes:-0}" -gt 0 ] || fail "the set in $set_dir names no meshes in its .summary"
+  echo "$name: $(cat "$set_dir/.summary")"
 }
 
-# Runs a command under /usr/bin/time; prints "wall user sys peak_kib".
+# timed LOG PROGRAM ARGS...: runs the program under /usr/bin/time with its
+# output in LOG.out and LOG.err; sets figures to "wall user sys peak_kib".
 timed() {
-  local log=$1; shift
-  /usr/bin/time -f "%e %U %S %M" -o "$log.time" "$@" >"$log.out" 2>"$log.err"
-  cat "$log.time"
+  local log=$1 status=0
+  shift
+  rm -f "$log.time" "$log.out" "$log.err"
+  /usr/bin/time -f "%e %U %S %M" -o "$log.time" "$@" >"$log.out" 2>"$log.err" || status=$?
+  if [ "$status" != 0 ]; then
+    tail -n 20 "$log.err" | sed 's/^/  /' >&2
+    fail "${1##*/} failed ($(status_text "$status")); its output is in $log.out and $log.err" "$status"
+  fi
+  figures=$(tail -n 1 "$log.time" 2>/dev/null || true)
+  [[ $figures =~ ^[0-9.]+\ [0-9.]+\ [0-9.]+\ [0-9]+$ ]] ||
+    fail "no time figures for ${1##*/} in $log.time"
 }
 
-# One timed converter run on a set into its own empty directory; leaves the
-# list of output sizes that the floor writes to match.
+# One timed converter run on a set into its own empty directory; the floor
+# then writes files of the same sizes.
 run_converter() {
-  local input=$1 log=$2 out="$outputs/converter-out"
+  local input=$1 log=$2 out="$outputs/converter-out" casts
   rm -rf "$out" && mkdir -p "$out" && sync
-  (cd "$out" && timed "$log" "$bin/Sorvane.CLI" "$input")
-  find "$out" -name '*.cast' -printf '%P\t%s\n' >"$log.sizes"
+  cd "$out"
+  timed "$log" "$bin/Sorvane.CLI" "$input"
+  cd "$root"
+  find "$out" -name '*.cast' -printf '%P\t%s\n' | sort >"$log.sizes"
   [ "$keep" = 1 ] || rm -rf "$out"
+  casts=$(wc -l <"$log.sizes")
+  [ "$casts" -ge "$set_meshes" ] ||
+    fail "the converter wrote $casts .cast files for the set's $set_meshes meshes; its console lines are in $log.out"
 }
 
 run_floor() {
@@ -88,61 +122,64 @@ run_floor() {
   timed "$log" "$bin/bench_floor" "$input" "$sizes" "$out"
   find "$out" -name '*.cast' -printf '%P\t%s\n' | sort >"$log.sizes"
   [ "$keep" = 1 ] || rm -rf "$out"
+  cmp -s "$sizes" "$log.sizes" ||
+    fail "the floor's output files ($log.sizes) differ in number or size from the converter's ($sizes)"
 }
 
 # Converter and floor in turn, $runs times each on the same warm input, each
-# run starting with the other's output deleted; the best wall time of each counts.
+# run starting with the other's output deleted; the best wall time of each
+# counts. Sets last_figures to "converter_wall peak floor_wall converter_user".
 compare() {
-  local input=$1 label=$2
+  local input=$set_dir label=$1 i cw cu cs cm fw fu fs best_c="" best_f="" peak=0
+  # Each set's runs have logs of their own, and none is left from an earlier run.
+  rm -f "$work/$label"-*
   find "$input" -type f -exec cat {} + >/dev/null
-  local best_c="" best_f="" peak=0 c f figures
   for i in $(seq "$runs"); do
-    # $(...) waits for the whole run, clean-up included, before the next starts.
-    figures=$(run_converter "$input" "$work/$label-converter-$i")
+    run_converter "$input" "$work/$label-converter-$i"
     read -r cw cu cs cm <<<"$figures"
-    figures=$(run_floor "$input" "$work/$label-converter-$i.sizes" "$work/$label-floor-$i")
-    read -r fw fu fs fm <<<"$figures"
-    sort "$work/$label-converter-$i.sizes" | cmp -s - "$work/$label-floor-$i.sizes" ||
-      { echo "the floor's output files differ in number or size from the converter's" >&2; exit 1; }
+    run_floor "$input" "$work/$label-converter-$i.sizes" "$work/$label-floor-$i"
+    read -r fw fu fs _ <<<"$figures"
     printf '  run %d: converter %6.2f s (user %6.2f, sys %6.2f, peak %6.1f MiB)   floor %6.2f s (user %5.2f, sys %6.2f)\n' \
       "$i" "$cw" "$cu" "$cs" "$(awk -v m="$cm" 'BEGIN {print m / 1024}')" "$fw" "$fu" "$fs"
-    c="$cw $cu $cs"; f="$fw $fu $fs"
-    if [ -z "$best_c" ] || awk -v a="$cw" -v b="${best_c%% *}" 'BEGIN {exit !(a < b)}'; then best_c=$c; fi
-    if [ -z "$best_f" ] || awk -v a="$fw" -v b="${best_f%% *}" 'BEGIN {exit !(a < b)}'; then best_f=$f; fi
-    [ "$cm" -gt "$peak" ] && peak=$cm
+    if [ -z "$best_c" ] || awk -v a="$cw" -v b="${best_c%% *}" 'BEGIN {exit !(a < b)}'; then best_c="$cw $cu $cs"; fi
+    if [ -z "$best_f" ] || awk -v a="$fw" -v b="${best_f%% *}" 'BEGIN {exit !(a < b)}'; then best_f="$fw $fu $fs"; fi
+    [ "$cm" -le "$peak" ] || peak=$cm
   done
 
-  local meshes casts bytes
-  meshes=$(grep -c '\.binfbx$' "$work/$label-converter-1.out" || true)
+  local casts bytes
   casts=$(wc -l <"$work/$label-converter-1.sizes")
   bytes=$(awk -F'\t' '{s += $2} END {printf "%.0f\n", s}' "$work/$label-converter-1.sizes")
-  echo "  meshes converted: $casts of $meshes, output $((bytes / 1048576)) MiB"
+  echo "  meshes converted: $casts of $set_meshes, output $((bytes / 1048576)) MiB"
   read -r cw cu cs <<<"$best_c"
   read -r fw fu fs <<<"$best_f"
-  awk -v cw="$cw" -v cu="$cu" -v cs="$cs" -v cm="$peak" -v fw="$fw" -v fu="$fu" -v fs="$fs" 'BEGIN {
-    printf "  best converter: wall %7.2f s  user %7.2f s  sys %6.2f s  peak memory %7.1f MiB\n", cw, cu, cs, cm / 1024
-    printf "  best floor:     wall %7.2f s  user %7.2f s  sys %6.2f s\n", fw, fu, fs
-    printf "  ratio converter / floor: wall %.2f  cpu %.2f\n", cw / fw, (cu + cs) / (fu + fs)
-  }'
+  # A time below the clock's resolution shows as 0; its ratio is not a figure.
+  awk -v cw="$cw" -v cu="$cu" -v cs="$cs" -v cm="$peak" -v fw="$fw" -v fu="$fu" -v fs="$fs" '
+    function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "n/a (floor under 0.01 s)" }
+    BEGIN {
+      printf "  best converter: wall %7.2f s  user %7.2f s  sys %6.2f s  peak memory %7.1f MiB\n", cw, cu, cs, cm / 1024
+      printf "  best floor:     wall %7.2f s  user %7.2f s  sys %6.2f s\n", fw, fu, fs
+      printf "  ratio converter / floor: wall %s  cpu %s\n", ratio(cw, fw), ratio(cu + cs, fu + fs)
+    }'
   last_figures="$cw $peak $fw $cu"
 }
 
-set1=$(generate "$mib" "$tables")
-echo "set-${mib}mib: $(cat "$set1/.summary")"
-compare "$set1" "set-${mib}mib"
+generate "$mib" "$tables"
+compare "set-${mib}mib-${tables}t"
 read -r w1 m1 f1 u1 <<<"$last_figures"
 
 if [ "$scale" = 1 ]; then
-  set2=$(generate $((mib * 2)) $((tables * 2)))
-  echo "set-$((mib * 2))mib: $(cat "$set2/.summary")"
-  compare "$set2" "set-$((mib * 2))mib"
+  generate $((mib * 2)) $((tables * 2))
+  compare "set-$((mib * 2))mib-$((tables * 2))t"
   read -r w2 m2 f2 u2 <<<"$last_figures"
-  awk -v w1="$w1" -v w2="$w2" -v m1="$m1" -v m2="$m2" -v f1="$f1" -v f2="$f2" -v u1="$u1" -v u2="$u2" 'BEGIN {
-    printf "scaling, twice the input: converter wall x%.2f (user x%.2f), floor wall x%.2f, converter peak memory x%.2f\n",
-      w2 / w1, u2 / u1, f2 / f1, m2 / m1
-  }'
+  awk -v w1="$w1" -v w2="$w2" -v m1="$m1" -v m2="$m2" -v f1="$f1" -v f2="$f2" -v u1="$u1" -v u2="$u2" '
+    function times(a, b) { return b > 0 ? sprintf("x%.2f", a / b) : "n/a" }
+    BEGIN {
+      printf "scaling, twice the input: converter wall %s (user %s), floor wall %s, converter peak memory %s\n",
+        times(w2, w1), times(u2, u1), times(f2, f1), times(m2, m1)
+    }'
 fi
 
 if [ "$micro" = 1 ]; then
+  step "running the micro-benchmarks"
   "$bin/bench_micro" --benchmark_min_time=0.2
 fi

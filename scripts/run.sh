@@ -1,33 +1,84 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Release and converts the directory given, or
-# a small sample archive that the project generates. Output goes below out/ in
-# the checkout; a relative directory counts from where the command was typed.
+# Installs what is missing, builds the converter (Release) and converts the
+# directory given, or a small sample archive that the project generates, into
+# out/ in the checkout.
 set -euo pipefail
-source "$(dirname "$0")/lib/typed-paths.sh"
+source "$(dirname "$0")/lib/common.sh"
+usage="usage: bash scripts/run.sh [--] [directory]
+
+Installs what is missing, builds the converter (Release) and converts every
+table of contents below the directory, or below a small generated sample
+archive, into out/ in the checkout, which it empties first. A relative
+directory counts from where the command was typed. BUILD_DIR (default
+build/release) holds the build. The last line says how many .cast files were
+written; the status is 1 when no table of contents was found or a mesh failed."
+
+given=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -h | --help) print_usage ;;
+    --) shift; given+=("$@"); break ;;
+    -?*) usage_error "unknown option '$1'" ;;
+    *) given+=("$1"); shift ;;
+  esac
+done
+[ ${#given[@]} -le 1 ] || usage_error "takes one directory, not ${#given[@]}"
+
 cd "$(dirname "$0")/.."
 root=$(pwd)
+out="$root/out"
+if [ ${#given[@]} = 1 ]; then
+  # The converter runs in out/, so it is given the directory as a full path;
+  # one that does not exist, or an empty name, is left for it to report.
+  input=${given[0]}
+  if [ -n "$input" ]; then
+    input=$(realpath -m -- "$(typed_path "$input")")
+    case $input/ in
+      "$(realpath -m -- "$out")"/*) usage_error "'${given[0]}' is in out/, which each run empties first" ;;
+    esac
+  fi
+fi
 
 bash scripts/install-deps.sh
 build=$(typed_path "${BUILD_DIR:-$root/build/release}")
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+mkdir -p "$build"
+step "building the converter (Release) in $build"
+quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 targets=(sorvane_cli)
 if cmake --build "$build" --target help | grep -q '^make_sample'; then targets+=(make_sample); fi
 cmake --build "$build" --target "${targets[@]}"
 
-if [ $# -ge 1 ]; then
-  # The converter runs in out/, so it is given the directory as a full path;
-  # one that does not exist is left for the converter to report.
-  input=$(realpath -m -- "$(typed_path "$1")")
-else
+if [ ${#given[@]} = 0 ]; then
   input="$build/sample"
+  rm -rf "$input" && mkdir -p "$input"
   if [ -x "$build/bin/make_sample" ]; then
-    rm -rf "$input" && mkdir -p "$input"
     "$build/bin/make_sample" "$input"
-  else
-    mkdir -p "$input"
   fi
 fi
-mkdir -p out
-cd out
-"$build/bin/Sorvane.CLI" "$input"
-echo "Output written below $(pwd)"
+
+# counted N ONE MANY: "1 mesh", "2 meshes".
+counted() {
+  if [ "$1" = 1 ]; then printf '1 %s' "$2"; else printf '%s %s' "$1" "$3"; fi
+}
+
+# out/ holds what this run writes and nothing older.
+if [ -d "$out" ]; then
+  find "$out/" -mindepth 1 -delete
+else
+  mkdir "$out"
+fi
+cd "$out"
+current_step="converting ${input:-''}"
+log="$build/run.log"
+status=0
+"$build/bin/Sorvane.CLI" "$input" | tee "$log" || status=$?
+casts=$(find "$out" -type f -name '*.cast' | wc -l)
+[ "$status" = 0 ] ||
+  fail "the converter failed ($(status_text "$status")) after writing $(counted "$casts" ".cast file" ".cast files") below $out" "$status"
+tables=$(grep -c -i '\.rmdtoc$' "$log" || true)
+meshes=$(grep -c -i '\.binfbx$' "$log" || true)
+[ "$tables" -gt 0 ] || fail "no table of contents (.rmdtoc) was found below ${input}; nothing was written"
+if [ "$casts" -lt "$meshes" ]; then
+  fail "wrote $(counted "$casts" ".cast file" ".cast files") below $out; $((meshes - casts)) of $(counted "$meshes" mesh meshes) failed (their messages are above)"
+fi
+echo "Wrote $(counted "$casts" ".cast file" ".cast files") below $out ($(counted "$meshes" mesh meshes), $(counted "$tables" "table of contents" "tables of contents"))"

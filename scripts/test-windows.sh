@@ -5,23 +5,30 @@
 # build and fails unless their output trees are byte-identical and their
 # console lines differ only in separators and line ends, and unless the
 # Windows build, its output a pipe whose reader has gone, ends quietly.
-#
-#   bash scripts/test-windows.sh
-#
-# BUILD_DIR (default build/windows) holds the Windows-target libraries, the
-# cross build, the wine prefix and the sample runs; LINUX_BUILD_DIR (default
-# build/test, the test script's build) holds the Linux build it compares with.
 set -euo pipefail
-source "$(dirname "$0")/lib/typed-paths.sh"
+source "$(dirname "$0")/lib/common.sh"
+usage="usage: bash scripts/test-windows.sh
+
+Cross-builds for Windows x86-64, runs every test under wine and compares the
+sample's output with the Linux build's. BUILD_DIR (default build/windows)
+holds the Windows-target libraries, the cross build, the wine prefix and the
+sample runs; LINUX_BUILD_DIR (default build/test, the test script's build)
+holds the Linux build it compares with."
+case ${1-} in
+  -h | --help) print_usage ;;
+esac
+[ $# = 0 ] || usage_error "unexpected argument '$1'"
+
 cd "$(dirname "$0")/.."
 root=$(pwd)
-
 build=$(typed_path "${BUILD_DIR:-$root/build/windows}")
 linux_build=$(typed_path "${LINUX_BUILD_DIR:-$root/build/test}")
 bash scripts/install-deps-windows.sh "$build"
 
-cmake -S . -B "$build/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DSORVANE_WINDOWS_PREFIX="$build/deps" -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON >/dev/null
+step "cross-building the tool and its tests for Windows in $build/build"
+quietly "$build/configure.log" cmake -S . -B "$build/build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DSORVANE_WINDOWS_PREFIX="$build/deps" \
+  -DCMAKE_BUILD_TYPE=Debug -DSORVANE_WERROR=ON
 cmake --build "$build/build"
 
 # One wine server for the whole run, started here and stopped on the way out.
@@ -33,23 +40,39 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-# A server left behind by an interrupted run of this prefix goes first.
+# A server left behind by an interrupted run of this prefix goes first; none
+# running is the one failure expected here.
 "$wineserver" -k >/dev/null 2>&1 || true
+# A prefix is marked ready once wine has set it up; one without the mark, left
+# by an interrupted setup, is set up anew.
+ready="$WINEPREFIX/.sorvane-ready"
+[ -f "$ready" ] || rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-"$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+at_exit '"$wineserver" -k >/dev/null 2>&1'
+if [ -f "$ready" ]; then
+  step "starting wine"
+else
+  step "setting up wine's prefix in $WINEPREFIX" "first run only"
+fi
+quietly "$build/wine-start.log" "$wine" cmd.exe /c exit </dev/null
+touch "$ready"
 
 # Seen once here: a test program that wine failed to start under a full
 # parallel load, ending at once with no output. A test that really fails
 # fails its second try too.
+step "running the tests under wine"
 ctest --test-dir "$build/build" --output-on-failure -j "$(nproc)" --repeat until-pass:2
 
 # The sample archive converted by both builds, from the same relative input.
+step "building the Linux converter for the comparison in $linux_build"
+mkdir -p "$linux_build"
 if [ ! -f "$linux_build/build.ninja" ]; then
-  cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_WERROR=ON >/dev/null
+  quietly "$linux_build/configure.log" cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DSORVANE_SANITIZE=ON -DSORVANE_WERROR=ON
 fi
-cmake --build "$linux_build" --target sorvane_cli make_sample >/dev/null
+quietly "$linux_build/comparison-build.log" cmake --build "$linux_build" --target sorvane_cli make_sample
+step "converting the sample with both builds"
 runs="$build/sample"
 rm -rf "$runs" && mkdir -p "$runs/in" "$runs/linux" "$runs/windows"
 "$linux_build/bin/make_sample" "$runs/in"
@@ -85,5 +108,5 @@ if [ "$gone" != 1 ] || [ -s "$runs/gone.err" ] || [ -n "$(ls -A "$runs/gone")" ]
   ls -A "$runs/gone" >&2
   failed=1
 fi
-[ "$failed" = 0 ] || exit 1
+[ "$failed" = 0 ] || fail "the Windows build's sample run differs from the Linux build's; see above"
 echo "Sample: $(find "$runs/windows" -type f | wc -l) output files byte-identical to the Linux build's; console lines end in CR LF"

@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test configuration with AddressSanitizer
 # and UndefinedBehaviorSanitizer, and runs every test through ctest.
-# BUILD_DIR (default build/test) holds the build.
 set -euo pipefail
-source "$(dirname "$0")/lib/typed-paths.sh"
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib/common.sh"
+usage="usage: bash scripts/test.sh
 
+Installs what is missing, builds with AddressSanitizer and
+UndefinedBehaviorSanitizer and runs every test. BUILD_DIR (default build/test)
+holds the build."
+case ${1-} in
+  -h | --help) print_usage ;;
+esac
+[ $# = 0 ] || usage_error "unexpected argument '$1'"
+
+cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=$(typed_path "${BUILD_DIR:-$PWD/build/test}")
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_WERROR=ON >/dev/null
+mkdir -p "$build"
+step "building the tests with AddressSanitizer and UndefinedBehaviorSanitizer in $build"
+quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON \
+  -DSORVANE_WERROR=ON
 cmake --build "$build"
+step "running the tests"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -1,8 +1,11 @@
 // Writing the Cast file of a converted model: node tree, measuring pass and
-// the buffered writes, into a stream that only counts bytes.
+// the buffered writes, into memory. The stream is kept across iterations, so
+// after the first one every byte is copied into pages already there: the rate
+// is the writer's and a memory copy's, not the disk's or the allocator's.
 #include "micro/bench_fixtures.h"
 
 #include "export/cast/cast_translator.h"
+#include "platform/stream.h"
 #include "scene/graphics3d_scene.h"
 
 #include <benchmark/benchmark.h>
@@ -20,12 +23,14 @@ void WriteCast(benchmark::State& state) {
     const auto model = MakeModel(mesh);
     const Ostrel::Graphics3D::Graphics3DScene scene(*model);
     Ostrel::Graphics3D::Cast::CastTranslator translator;
+    Platform::MemoryStream stream;
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        CountingStream stream;
+        stream.SetPosition(0);
         translator.Write(stream, "model.cast", scene);
-        bytes += stream.Length();
+        bytes += stream.Position();
     }
+    benchmark::DoNotOptimize(stream.Data().data());
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(WriteCast)->ArgsProduct({{20000, 200000}, {0, 1}})->ArgNames({"vertices", "skinned"})->Unit(benchmark::kMillisecond);
