@@ -70,7 +70,7 @@ generate() {
   set_dir="$build/data/$name"
   set_meshes=$(sed -n 's/^tables [0-9]*, meshes \([0-9]*\),.*/\1/p' "$set_dir/.summary" 2>/dev/null || true)
   if [ -z "$set_meshes" ]; then
-    step "generating the $1 MiB set of $2 tables of contents in $set_dir" "first run only"
+    step "generating $name in $build/data" "first run only"
     rm -rf "$set_dir" "$set_dir.partial"
     mkdir -p "$set_dir.partial"
     local status=0
