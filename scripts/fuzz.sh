@@ -94,7 +94,7 @@ collect_one() {
   unset "target_of[$pid]"
 }
 
-step "running ${#targets[@]} targets for $seconds s each, $jobs at a time"
+step "running the targets for $seconds s each, $jobs at a time"
 for target in "${targets[@]}"; do
   [ ${#target_of[@]} -lt "$jobs" ] || collect_one
   start_target "$target"
@@ -130,10 +130,14 @@ for target in "${targets[@]}"; do
     failed=1
     grep -m1 -E '^==[0-9]+==ERROR|runtime error|deadly signal|fuzz invariant' "$log" | sed 's/^/  /' || true
   elif [ ${#unconfirmed[@]} -eq 0 ] && { [ "${status_of[$target]}" != 0 ] || [ "${executions:-0}" = 0 ]; }; then
-    # Ended without a finding to show for it, or never fuzzed at all.
+    # Never fuzzed at all, or stopped with no finding to show for it.
     failed=1
     tail -n 5 "$log" | sed 's/^/  /'
-    echo "  fuzz_$target did not run ($(status_text "${status_of[$target]}"), ${executions:-no} executions); its log is $log"
+    if [ "${executions:-0}" = 0 ]; then
+      echo "  fuzz_$target did not run ($(status_text "${status_of[$target]}"), no executions); its log is $log"
+    else
+      echo "  fuzz_$target ended early ($(status_text "${status_of[$target]}")) with no finding; its log is $log"
+    fi
   fi
 done
 [ "$failed" = 0 ] || fail "a target failed or did not run; see the table above"

@@ -1,7 +1,7 @@
 // Writing the Cast file of a converted model: node tree, measuring pass and
-// the buffered writes, into memory. The stream is kept across iterations, so
-// after the first one every byte is copied into pages already there: the rate
-// is the writer's and a memory copy's, not the disk's or the allocator's.
+// the buffered writes, into memory. Every byte is copied into pages that are
+// already there: the rate is the writer's and a memory copy's, not the
+// disk's or the allocator's.
 #include "micro/bench_fixtures.h"
 
 #include "export/cast/cast_translator.h"
@@ -23,7 +23,9 @@ void WriteCast(benchmark::State& state) {
     const auto model = MakeModel(mesh);
     const Ostrel::Graphics3D::Graphics3DScene scene(*model);
     Ostrel::Graphics3D::Cast::CastTranslator translator;
+    // Grown once, untimed: growing it costs more than the writing measured.
     Platform::MemoryStream stream;
+    translator.Write(stream, "model.cast", scene);
     std::int64_t bytes = 0;
     for (auto _ : state) {
         stream.SetPosition(0);
