@@ -181,5 +181,11 @@ fi
 
 if [ "$micro" = 1 ]; then
   step "running the micro-benchmarks"
-  "$bin/bench_micro" --benchmark_min_time=0.2
+  # Google Benchmark from 1.8 on wants the minimum time with its unit; 1.7
+  # refuses the unit.
+  min_time=0.2
+  if [ "$(printf '%s\n' 1.8 "$(pkg-config --modversion benchmark)" | sort -V | head -n 1)" = 1.8 ]; then
+    min_time=0.2s
+  fi
+  "$bin/bench_micro" --benchmark_min_time="$min_time"
 fi
