@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # bench.sh and fuzz.sh fail, with one line naming what failed and where its
 # output is, when a program they run fails or does not run, or when the
-# converter writes fewer files than the set has meshes; and a set that an
-# interrupted generation left behind is generated anew. Runs in the build
+# converter writes fewer files than the set has meshes; a set that an
+# interrupted generation left behind is generated anew; Ctrl-C ends a fuzz run
+# with status 130 and nothing of it left running or on disk. Runs in the build
 # directories that .ci/run's smoke runs have built: BENCH_BUILD_DIR (default
 # build/release) and FUZZ_BUILD_DIR (default build/fuzz).
 set -euo pipefail
@@ -50,4 +51,44 @@ expect converter-fails 1 "bench.sh: Sorvane.CLI failed (status 1); its output is
 # A target that cannot start, as when its sanitizer refuses its options.
 expect fuzz-not-run 1 "fuzz_metadata did not run (status 1, no executions); its log is" \
   env ASAN_OPTIONS=include=/nonexistent/options BUILD_DIR="$fuzz_build" bash "$root/scripts/fuzz.sh" 1 metadata
+
+# Ctrl-C, as a terminal sends it to the whole process group, while targets
+# run: the run ends with 130, and neither a target nor its scratch directory
+# is left behind.
+scratch_before=$(ls -d /dev/shm/sorvane-fuzz-* "${TMPDIR:-/tmp}"/sorvane-fuzz-* 2>/dev/null || true)
+rm -rf "$fuzz_build/logs"
+env --default-signal=INT setsid env BUILD_DIR="$fuzz_build" bash "$root/scripts/fuzz.sh" 60 metadata mesh_body \
+  >"$work/interrupted.log" 2>&1 </dev/null &
+group=$!
+for _ in $(seq 600); do
+  grep -qs 'INITED' "$fuzz_build/logs/metadata.log" "$fuzz_build/logs/mesh_body.log" && break
+  sleep 0.1
+done
+sleep 1
+kill -INT -- -"$group" 2>/dev/null || true
+status=0
+wait "$group" || status=$?
+# running_in_group: prints each process of the group that still runs (a
+# zombie that only waits to be reaped does not).
+running_in_group() {
+  local proc pid state pgrp
+  for proc in /proc/[0-9]*; do
+    if read -r pid _ state _ pgrp _ 2>/dev/null <"$proc/stat" && [ "$pgrp" = "$group" ] && [ "$state" != Z ]; then
+      echo "  left running: $pid $(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null)"
+    fi
+  done
+}
+for _ in $(seq 50); do
+  [ -n "$(running_in_group)" ] || break
+  sleep 0.1
+done
+left=$(running_in_group)
+scratch_after=$(ls -d /dev/shm/sorvane-fuzz-* "${TMPDIR:-/tmp}"/sorvane-fuzz-* 2>/dev/null || true)
+if [ "$status" != 130 ] || [ -n "$left" ] || [ "$scratch_after" != "$scratch_before" ]; then
+  echo "fuzz.sh interrupted: status $status; scratch directories before: '$scratch_before', after: '$scratch_after'" >&2
+  [ -z "$left" ] || echo "$left" >&2
+  sed 's/^/  /' "$work/interrupted.log" >&2
+  kill -KILL -- -"$group" 2>/dev/null || true
+  failed=1
+fi
 exit "$failed"
