@@ -48,6 +48,7 @@ positive_number BENCH_JOBS "$jobs"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/install-deps.sh
+[ -x /usr/bin/time ] || fail "/usr/bin/time, from Debian's time package, is missing"
 build=$(typed_path "${BUILD_DIR:-$root/build-bench}")
 mkdir -p "$build"
 step "building the benchmark programs (Release) in $build"
