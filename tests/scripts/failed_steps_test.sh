@@ -54,39 +54,43 @@ expect fuzz-not-run 1 "fuzz_metadata did not run (status 1, no executions); its 
 
 # Ctrl-C, as a terminal sends it to the whole process group, while targets
 # run: the run ends with 130, and neither a target nor its scratch directory
-# is left behind.
-scratch_before=$(ls -d /dev/shm/sorvane-fuzz-* "${TMPDIR:-/tmp}"/sorvane-fuzz-* 2>/dev/null || true)
-rm -rf "$fuzz_build/logs"
-env --default-signal=INT setsid env BUILD_DIR="$fuzz_build" bash "$root/scripts/fuzz.sh" 60 metadata mesh_body \
-  >"$work/interrupted.log" 2>&1 </dev/null &
-group=$!
-for _ in $(seq 600); do
-  grep -qs 'INITED' "$fuzz_build/logs/metadata.log" "$fuzz_build/logs/mesh_body.log" && break
-  sleep 0.1
-done
-sleep 1
-kill -INT -- -"$group" 2>/dev/null || true
-status=0
-wait "$group" || status=$?
-# running_in_group: prints each process of the group that still runs (a
-# zombie that only waits to be reaped does not).
-running_in_group() {
+# (named after its process) is left behind.
+# members: the processes of the group that still run; a zombie that only
+# waits to be reaped does not.
+members() {
   local proc pid state pgrp
   for proc in /proc/[0-9]*; do
     if read -r pid _ state _ pgrp _ 2>/dev/null <"$proc/stat" && [ "$pgrp" = "$group" ] && [ "$state" != Z ]; then
-      echo "  left running: $pid $(tr '\0' ' ' <"$proc/cmdline" 2>/dev/null)"
+      echo "$pid"
     fi
   done
 }
-for _ in $(seq 50); do
-  [ -n "$(running_in_group)" ] || break
+rm -rf "$fuzz_build/logs"
+env --default-signal=INT setsid env BUILD_DIR="$fuzz_build" bash "$root/scripts/fuzz.sh" 60 mount_toc convert \
+  >"$work/interrupted.log" 2>&1 </dev/null &
+group=$!
+for _ in $(seq 600); do
+  grep -qs 'INITED' "$fuzz_build/logs/mount_toc.log" "$fuzz_build/logs/convert.log" && break
   sleep 0.1
 done
-left=$(running_in_group)
-scratch_after=$(ls -d /dev/shm/sorvane-fuzz-* "${TMPDIR:-/tmp}"/sorvane-fuzz-* 2>/dev/null || true)
-if [ "$status" != 130 ] || [ -n "$left" ] || [ "$scratch_after" != "$scratch_before" ]; then
-  echo "fuzz.sh interrupted: status $status; scratch directories before: '$scratch_before', after: '$scratch_after'" >&2
-  [ -z "$left" ] || echo "$left" >&2
+sleep 1
+running=$(members)
+kill -INT -- -"$group" 2>/dev/null || true
+status=0
+wait "$group" || status=$?
+for _ in $(seq 50); do
+  [ -n "$(members)" ] || break
+  sleep 0.1
+done
+left=""
+for pid in $(members); do left+=" $pid: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"; done
+for pid in $running; do
+  for scratch in /dev/shm/sorvane-fuzz-"$pid" "${TMPDIR:-/tmp}"/sorvane-fuzz-"$pid"; do
+    [ ! -e "$scratch" ] || left+=" $scratch"
+  done
+done
+if [ "$status" != 130 ] || [ -n "$left" ]; then
+  echo "fuzz.sh interrupted: status $status; left behind:${left:- nothing}" >&2
   sed 's/^/  /' "$work/interrupted.log" >&2
   kill -KILL -- -"$group" 2>/dev/null || true
   failed=1
