@@ -62,16 +62,20 @@ work="$build/runs"
 outputs=${out_root:-$work}
 mkdir -p "$work" "$outputs"
 
-# generate MIB TABLES: sets set_dir and set_meshes. A set is generated once
-# and kept: generation is not what is timed. It is written under a temporary
-# name and renamed when whole, so an interrupted or failed generation is
-# redone by the next run.
+# meshes_in SET: the mesh count of the generator's summary, if it wrote one.
+meshes_in() {
+  sed -n 's/^tables [0-9]*, meshes \([0-9]*\),.*/\1/p' "$1/.summary" 2>/dev/null || true
+}
+
+# generate MIB TABLES: sets set_name, set_dir and set_meshes. A set is
+# generated once and kept: generation is not what is timed. It is written
+# under a temporary name and renamed when whole, so an interrupted or failed
+# generation is redone by the next run.
 generate() {
-  local name="set-${1}mib-${2}t"
-  set_dir="$build/data/$name"
-  set_meshes=$(sed -n 's/^tables [0-9]*, meshes \([0-9]*\),.*/\1/p' "$set_dir/.summary" 2>/dev/null || true)
-  if [ -z "$set_meshes" ]; then
-    step "generating $name in $build/data" "first run only"
+  set_name="set-${1}mib-${2}t"
+  set_dir="$build/data/$set_name"
+  if [ -z "$(meshes_in "$set_dir")" ]; then
+    step "generating $set_name in $build/data" "first run only"
     rm -rf "$set_dir" "$set_dir.partial"
     mkdir -p "$set_dir.partial"
     local status=0
@@ -79,11 +83,11 @@ generate() {
     [ "$status" = 0 ] ||
       fail "bench_generate failed ($(status_text "$status")); the next run generates $set_dir anew" "$status"
     mv "$set_dir.partial" "$set_dir"
-    set_meshes=$(sed -n 's/^tables [0-9]*, meshes \([0-9]*\),.*/\1/p' "$set_dir/.summary")
     current_step=""
   fi
+  set_meshes=$(meshes_in "$set_dir")
   [ "${set_meshes:-0}" -gt 0 ] || fail "the set in $set_dir names no meshes in its .summary"
-  echo "$name: $(cat "$set_dir/.summary")"
+  echo "$set_name: $(cat "$set_dir/.summary")"
 }
 
 # timed LOG PROGRAM ARGS...: runs the program under /usr/bin/time with its
@@ -127,11 +131,12 @@ run_floor() {
     fail "the floor's output files ($log.sizes) differ in number or size from the converter's ($sizes)"
 }
 
-# Converter and floor in turn, $runs times each on the same warm input, each
-# run starting with the other's output deleted; the best wall time of each
-# counts. Sets last_figures to "converter_wall peak floor_wall converter_user".
+# Converter and floor on the set just generated, in turn, $runs times each on
+# the same warm input, each run starting with the other's output deleted; the
+# best wall time of each counts. Sets last_figures to "converter_wall peak
+# floor_wall converter_user".
 compare() {
-  local input=$set_dir label=$1 i cw cu cs cm fw fu fs best_c="" best_f="" peak=0
+  local input=$set_dir label=$set_name i cw cu cs cm fw fu fs best_c="" best_f="" peak=0
   # Each set's runs have logs of their own, and none is left from an earlier run.
   rm -f "$work/$label"-*
   find "$input" -type f -exec cat {} + >/dev/null
@@ -165,12 +170,12 @@ compare() {
 }
 
 generate "$mib" "$tables"
-compare "set-${mib}mib-${tables}t"
+compare
 read -r w1 m1 f1 u1 <<<"$last_figures"
 
 if [ "$scale" = 1 ]; then
   generate $((mib * 2)) $((tables * 2))
-  compare "set-$((mib * 2))mib-$((tables * 2))t"
+  compare
   read -r w2 m2 f2 u2 <<<"$last_figures"
   awk -v w1="$w1" -v w2="$w2" -v m1="$m1" -v m2="$m2" -v f1="$f1" -v f2="$f2" -v u1="$u1" -v u2="$u2" '
     function times(a, b) { return b > 0 ? sprintf("x%.2f", a / b) : "n/a" }

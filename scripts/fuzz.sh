@@ -58,6 +58,9 @@ remove_stale_scratch() {
 }
 
 # The target of each running process, and the status each target ended with.
+# On the way out, however it is taken, the targets still running are stopped
+# and what the ended ones left in scratch is removed, the reproduction runs'
+# included.
 declare -A target_of=() status_of=()
 stop_targets() {
   local pid
@@ -101,7 +104,6 @@ for target in "${targets[@]}"; do
 done
 while [ ${#target_of[@]} -gt 0 ]; do collect_one; done
 current_step=""
-remove_stale_scratch
 
 # A finding counts when it reproduces on its own under the same limits: a
 # crash always does, while a timeout that a busy machine or the sanitizer's

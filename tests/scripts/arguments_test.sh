@@ -44,13 +44,15 @@ cases=(
 )
 
 failed=0
+# check STATUS SCRIPT ARGS... MESSAGE, with the variables in extra_env set.
+extra_env=()
 check() {
   local expected=$1 script=$2 message=${*: -1} status=0
   local args=("${@:3:$#-3}")
   rm -rf "$work/build" "$work/out.txt"
   # A command that took its arguments would go on to install and build; the
   # time limit stops it, and its status then fails the case.
-  BUILD_DIR="$work/build" LINUX_BUILD_DIR="$work/build" FUZZ_JOBS=1 \
+  env BUILD_DIR="$work/build" LINUX_BUILD_DIR="$work/build" FUZZ_JOBS=1 "${extra_env[@]}" \
     timeout 20 bash "$root/scripts/$script" "${args[@]}" >"$work/out.txt" 2>&1 </dev/null || status=$?
   local problem=""
   if [ "$status" != "$expected" ]; then
@@ -63,7 +65,8 @@ check() {
     problem="the build directory was made"
   fi
   if [ -n "$problem" ]; then
-    printf '%s %s: %s; it printed:\n' "$script" "$(printf "'%s' " "${args[@]}")" "$problem" >&2
+    printf '%s%s %s: %s; it printed:\n' "${extra_env[*]:+${extra_env[*]} }" "$script" "$(printf "'%s' " "${args[@]}")" \
+      "$problem" >&2
     sed 's/^/  /' "$work/out.txt" >&2
     failed=1
   fi
@@ -74,16 +77,9 @@ for line in "${cases[@]}"; do
   check "${fields[@]}"
 done
 # A variable holding a count is checked as an argument is.
-for pair in bench.sh:BENCH_JOBS=0 fuzz.sh:FUZZ_JOBS=x; do
-  script=${pair%%:*} variable=${pair#*:} status=0
-  rm -rf "$work/build"
-  env "$variable" BUILD_DIR="$work/build" timeout 20 bash "$root/scripts/$script" >"$work/out.txt" 2>&1 </dev/null ||
-    status=$?
-  if [ "$status" != 2 ] || ! grep -qF "${variable%%=*} takes a whole number above 0" "$work/out.txt" ||
-    [ -e "$work/build" ]; then
-    echo "$script with $variable: status $status; it printed:" >&2
-    sed 's/^/  /' "$work/out.txt" >&2
-    failed=1
-  fi
+for variable in BENCH_JOBS=0 FUZZ_JOBS=x; do
+  extra_env=("$variable")
+  script=${variable%%_*}
+  check 2 "${script,,}.sh" "${variable%%=*} takes a whole number above 0"
 done
 exit "$failed"
