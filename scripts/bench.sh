@@ -16,11 +16,14 @@ usage="usage: bash scripts/bench.sh [--mib N] [--tables N] [--runs N] [--scale] 
   --out DIR   write the output trees below DIR (default: the build directory); a
               directory in memory such as /dev/shm takes disk write-back out of both timings
 
-BUILD_DIR (default build-bench) holds the build, the sets and the runs' logs. A
-relative DIR or BUILD_DIR counts from where the command was typed. The run
-fails, with no ratio, when a program fails, when the converter writes fewer
-.cast files than the set has meshes, or when the floor's files differ from the
-converter's in number or size."
+Counts, BENCH_JOBS (default 4, the build's jobs) among them, are whole numbers
+from 1 to 999999999. BUILD_DIR (default build-bench) holds the build, the sets
+and the runs' logs. A relative DIR or BUILD_DIR counts from where the command
+was typed. The run fails, with no ratio, when a program fails, when the
+converter converts fewer meshes than the set has (a mesh whose message follows
+its line failed, even if it left a file), or when the floor's files differ
+from the converter's in number or size. The output trees are removed however
+the run ends, unless --keep is given."
 
 mib=1024
 tables=4
@@ -32,26 +35,31 @@ out_root=""
 while [ $# -gt 0 ]; do
   case $1 in
     -h | --help) print_usage ;;
-    --mib) needs_value "$@"; positive_number "$1" "$2"; mib=$2; shift 2 ;;
-    --tables) needs_value "$@"; positive_number "$1" "$2"; tables=$2; shift 2 ;;
-    --runs) needs_value "$@"; positive_number "$1" "$2"; runs=$2; shift 2 ;;
-    --out) needs_value "$@"; [ -n "$2" ] || usage_error "--out needs a directory"; out_root=$(typed_path "$2"); shift 2 ;;
+    --mib) needs_value "$@"; positive_number "$1" "$2" mib; shift 2 ;;
+    --tables) needs_value "$@"; positive_number "$1" "$2" tables; shift 2 ;;
+    --runs) needs_value "$@"; positive_number "$1" "$2" runs; shift 2 ;;
+    --out)
+      needs_value "$@"
+      [ -n "$2" ] || usage_error "--out needs a directory"
+      out_root=$(typed_path "$2")
+      [ ! -e "$out_root" ] || [ -d "$out_root" ] || usage_error "--out '$2' is not a directory"
+      shift 2
+      ;;
     --scale) scale=1; shift ;;
     --micro) micro=1; shift ;;
     --keep) keep=1; shift ;;
     *) usage_error "unknown argument '$1'" ;;
   esac
 done
-jobs=${BENCH_JOBS:-4}
-positive_number BENCH_JOBS "$jobs"
+positive_number BENCH_JOBS "${BENCH_JOBS:-4}" jobs
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/install-deps.sh
+run_script scripts/install-deps.sh
 [ -x /usr/bin/time ] || fail "/usr/bin/time, from Debian's time package, is missing"
 build=$(typed_path "${BUILD_DIR:-$root/build-bench}")
-mkdir -p "$build"
 step "building the benchmark programs (Release) in $build"
+mkdir -p "$build"
 quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_BENCH=ON
 targets=(sorvane_cli bench_generate bench_floor)
 [ "$micro" = 0 ] || targets+=(bench_micro)
@@ -60,6 +68,25 @@ current_step=""
 bin="$build/bin"
 work="$build/runs"
 outputs=${out_root:-$work}
+
+# What one run makes is removed on every way out, Ctrl-C included: the output
+# trees (unless kept), a set still being generated, and the --out directory
+# itself when this run made it.
+made_outputs=""
+generating=""
+remove_run_trees() {
+  [ -z "$generating" ] || rm -rf "$generating"
+  [ "$keep" = 1 ] || rm -rf "$outputs/converter-out" "$outputs/floor-out"
+  [ -z "$made_outputs" ] || [ "$keep" = 1 ] || rm -rf "$made_outputs"
+}
+at_exit remove_run_trees
+if [ -n "$out_root" ]; then
+  made=$out_root
+  while [ ! -e "$made" ] && [ ! -L "$made" ]; do
+    made_outputs=$made
+    made=$(dirname "$made")
+  done
+fi
 mkdir -p "$work" "$outputs"
 
 # meshes_in SET: the mesh count of the generator's summary, if it wrote one.
@@ -76,13 +103,15 @@ generate() {
   set_dir="$build/data/$set_name"
   if [ -z "$(meshes_in "$set_dir")" ]; then
     step "generating $set_name in $build/data" "first run only"
-    rm -rf "$set_dir" "$set_dir.partial"
-    mkdir -p "$set_dir.partial"
+    generating="$set_dir.partial"
+    rm -rf "$set_dir" "$generating"
+    mkdir -p "$generating"
     local status=0
-    "$bin/bench_generate" "$set_dir.partial" --mib "$1" --tables "$2" >"$set_dir.partial/.summary" || status=$?
+    "$bin/bench_generate" "$generating" --mib "$1" --tables "$2" >"$generating/.summary" || status=$?
     [ "$status" = 0 ] ||
       fail "bench_generate failed ($(status_text "$status")); the next run generates $set_dir anew" "$status"
-    mv "$set_dir.partial" "$set_dir"
+    mv "$generating" "$set_dir"
+    generating=""
     current_step=""
   fi
   set_meshes=$(meshes_in "$set_dir")
@@ -107,18 +136,22 @@ timed() {
 }
 
 # One timed converter run on a set into its own empty directory; the floor
-# then writes files of the same sizes.
+# then writes files of the same sizes. Sets converted to the meshes that the
+# console shows converted: a mesh that failed while its file was written left
+# that file, cut short, so the files do not tell.
 run_converter() {
-  local input=$1 log=$2 out="$outputs/converter-out" casts
+  local input=$1 log=$2 out="$outputs/converter-out" counts meshes failed
   rm -rf "$out" && mkdir -p "$out" && sync
   cd "$out"
   timed "$log" "$bin/Sorvane.CLI" "$input"
   cd "$root"
   find "$out" -name '*.cast' -printf '%P\t%s\n' | sort >"$log.sizes"
   [ "$keep" = 1 ] || rm -rf "$out"
-  casts=$(wc -l <"$log.sizes")
-  [ "$casts" -ge "$set_meshes" ] ||
-    fail "the converter wrote $casts .cast files for the set's $set_meshes meshes; its console lines are in $log.out"
+  counts=$(console_counts "$log.out")
+  read -r _ meshes failed <<<"$counts"
+  converted=$((meshes - failed))
+  [ "$failed" = 0 ] && [ "$converted" -ge "$set_meshes" ] ||
+    fail "the converter converted $converted of the set's $set_meshes meshes; its console lines, with the messages of those that failed, are in $log.out"
 }
 
 run_floor() {
@@ -152,10 +185,9 @@ compare() {
     [ "$cm" -le "$peak" ] || peak=$cm
   done
 
-  local casts bytes
-  casts=$(wc -l <"$work/$label-converter-1.sizes")
+  local bytes
   bytes=$(awk -F'\t' '{s += $2} END {printf "%.0f\n", s}' "$work/$label-converter-1.sizes")
-  echo "  meshes converted: $casts of $set_meshes, output $((bytes / 1048576)) MiB"
+  echo "  meshes converted: $converted of $set_meshes, output $((bytes / 1048576)) MiB"
   read -r cw cu cs <<<"$best_c"
   read -r fw fu fs <<<"$best_f"
   # A time below the clock's resolution shows as 0; its ratio is not a figure.
@@ -190,8 +222,7 @@ if [ "$micro" = 1 ]; then
   # Google Benchmark from 1.8 on wants the minimum time with its unit; 1.7
   # refuses the unit.
   min_time=0.2
-  if [ "$(printf '%s\n' 1.8 "$(pkg-config --modversion benchmark)" | sort -V | head -n 1)" = 1.8 ]; then
-    min_time=0.2s
-  fi
+  version=$(pkg-config --modversion benchmark)
+  if printf '%s\n' 1.8 "$version" | sort -V -C; then min_time=0.2s; fi
   "$bin/bench_micro" --benchmark_min_time="$min_time"
 fi

@@ -7,36 +7,48 @@ source "$(dirname "$0")/lib/common.sh"
 all_targets=(mount_toc convert unpack_buffer_info metadata mesh_metadata mesh_body skeleton)
 usage="usage: bash scripts/fuzz.sh [seconds per target (default 60)] [target...]
 
-Targets: ${all_targets[*]} (default: all of them).
-FUZZ_JOBS (default 4) targets run at once; BUILD_DIR (default build/fuzz)
-holds the build, the growing corpora (corpus/<target>), the logs and the
-findings (findings/<target>/). A finding is a crashing, hanging (over 1 s) or
+Targets: ${all_targets[*]} (default: all of them),
+each named once. The seconds, and FUZZ_JOBS (default 4: the targets that run
+at once), are whole numbers from 1 to 999999999. BUILD_DIR (default
+build/fuzz) holds the build, the growing corpora (corpus/<target>), the logs
+and the findings (findings/<target>/). A finding is a crashing, hanging (over 1 s) or
 memory-hungry (over 2 GiB) input; the script fails when any target has one
 that reproduces, or when a target did not run."
 
-case ${1-} in
-  -h | --help) print_usage ;;
-esac
+for argument in "$@"; do
+  case $argument in
+    -h | --help) print_usage ;;
+  esac
+done
 seconds=60
 if [ $# -gt 0 ]; then
-  positive_number "the time per target" "$1"
-  seconds=$1
+  positive_number "the time per target" "$1" seconds
   shift
 fi
+# named_in NAME LIST...: NAME is one of the LIST, exactly.
+named_in() {
+  local name=$1 item
+  shift
+  for item in "$@"; do
+    [ "$item" != "$name" ] || return 0
+  done
+  return 1
+}
+targets=()
 for target in "$@"; do
-  [[ " ${all_targets[*]} " == *" $target "* ]] ||
+  named_in "$target" "${all_targets[@]}" ||
     usage_error "unknown target '$target'; the targets are: ${all_targets[*]}"
+  ! named_in "$target" "${targets[@]}" || usage_error "target '$target' is named twice"
+  targets+=("$target")
 done
-targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
-jobs=${FUZZ_JOBS:-4}
-positive_number FUZZ_JOBS "$jobs"
+positive_number FUZZ_JOBS "${FUZZ_JOBS:-4}" jobs
 
 cd "$(dirname "$0")/.."
 build=$(typed_path "${BUILD_DIR:-$PWD/build/fuzz}")
-bash scripts/install-deps.sh
-mkdir -p "$build"
+run_script scripts/install-deps.sh
 step "building the fuzz targets (clang, libFuzzer) in $build"
+mkdir -p "$build"
 quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_FUZZ=ON -DSORVANE_WERROR=ON
 cmake --build "$build" --target sorvane_fuzz

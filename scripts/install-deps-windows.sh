@@ -17,18 +17,21 @@ build=$(typed_path "$1")
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/install-deps.sh
+run_script scripts/install-deps.sh
 install_missing g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 dpkg-dev
 
 # The prefix is built under a temporary name and renamed when whole: a prefix
-# without its mark, left by an interrupted or older run, is built anew.
+# without its mark, left by an older run, is built anew. The temporary prefix
+# and the sources it is built from go on every way out; the logs stay.
 prefix="$build/deps"
 [ ! -f "$prefix/.complete" ] || exit 0
 step "building LZ4 and GoogleTest for Windows from Debian's sources into $prefix" "first run only"
 partial="$prefix.partial"
 work="$build/deps-src"
-rm -rf "$prefix" "$partial" "$work"
-mkdir -p "$partial/lib/pkgconfig" "$partial/include" "$work"
+logs="$build/deps-logs"
+at_exit 'rm -rf "$partial" "$work"'
+rm -rf "$prefix" "$partial" "$work" "$logs"
+mkdir -p "$partial/lib/pkgconfig" "$partial/include" "$work" "$logs"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 cc=x86_64-w64-mingw32-gcc-posix
 ar=x86_64-w64-mingw32-ar
@@ -53,15 +56,15 @@ if ! apt-get "${apt_options[@]}" update -qq; then
 fi
 cd "$work"
 current_step="fetching the lz4 source package"
-quietly "$work/lz4-source.log" apt-get "${apt_options[@]}" source -qq lz4
+quietly "$logs/lz4-source.log" apt-get "${apt_options[@]}" source -qq lz4
 cd "$root"
-source_dir=$(find "$work" -maxdepth 1 -type d -name 'lz4-*' | head -1)
+source_dir=$(find "$work" -maxdepth 1 -type d -name 'lz4-*' -print -quit)
 [ -n "$source_dir" ] || fail "the lz4 source package did not unpack in $work"
 current_step="building LZ4 for Windows"
-quietly "$work/lz4-build.log" "$cc" -O2 -c "$source_dir/lib/lz4.c" -o "$work/lz4.o"
-quietly "$work/lz4-build.log" "$ar" rcs "$partial/lib/liblz4.a" "$work/lz4.o"
+quietly "$logs/lz4-build.log" "$cc" -O2 -c "$source_dir/lib/lz4.c" -o "$work/lz4.o"
+quietly "$logs/lz4-build.log" "$ar" rcs "$partial/lib/liblz4.a" "$work/lz4.o"
 cp "$source_dir/lib/lz4.h" "$partial/include/"
-version=$(sed -n 's/^lz4 (\([^-)]*\).*/\1/p' "$source_dir/debian/changelog" | head -1)
+version=$(sed -n 's/^lz4 (\([^-)]*\).*/\1/p; T; q' "$source_dir/debian/changelog")
 cat >"$partial/lib/pkgconfig/liblz4.pc" <<PC
 prefix=$prefix
 libdir=\${prefix}/lib
@@ -76,11 +79,11 @@ PC
 
 # GoogleTest from the sources Debian ships, cross-compiled.
 current_step="building GoogleTest for Windows"
-quietly "$work/googletest-configure.log" cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja \
+quietly "$logs/googletest-configure.log" cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
-quietly "$work/googletest-build.log" cmake --build "$work/googletest"
-quietly "$work/googletest-install.log" cmake --install "$work/googletest" --prefix "$partial"
+quietly "$logs/googletest-build.log" cmake --build "$work/googletest"
+quietly "$logs/googletest-install.log" cmake --install "$work/googletest" --prefix "$partial"
 
 touch "$partial/.complete"
 mv "$partial" "$prefix"

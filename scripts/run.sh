@@ -11,7 +11,8 @@ table of contents below the directory, or below a small generated sample
 archive, into out/ in the checkout, which it empties first. A relative
 directory counts from where the command was typed. BUILD_DIR (default
 build/release) holds the build. The last line says how many .cast files were
-written; the status is 1 when no table of contents was found or a mesh failed."
+written; the status is 1 when no table of contents was found or a mesh failed,
+and the last line then counts the meshes that converted."
 
 given=()
 while [ $# -gt 0 ]; do
@@ -28,24 +29,29 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 out="$root/out"
 if [ ${#given[@]} = 1 ]; then
-  # The converter runs in out/, so it is given the directory as a full path;
-  # one that does not exist, or an empty name, is left for it to report.
+  # The converter runs in out/, so it is given the directory as a full path,
+  # made from where it was typed and otherwise as typed: its lines name the
+  # tables below it that way. One that does not exist, or an empty name, is
+  # left for it to report.
   input=${given[0]}
   if [ -n "$input" ]; then
-    input=$(realpath -m -- "$(typed_path "$input")")
-    case $input/ in
+    input=$(typed_path "$input")
+    case $(realpath -m -- "$input")/ in
       "$(realpath -m -- "$out")"/*) usage_error "'${given[0]}' is in out/, which each run empties first" ;;
     esac
   fi
 fi
 
-bash scripts/install-deps.sh
+run_script scripts/install-deps.sh
 build=$(typed_path "${BUILD_DIR:-$root/build/release}")
-mkdir -p "$build"
 step "building the converter (Release) in $build"
+mkdir -p "$build"
 quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 targets=(sorvane_cli)
-if cmake --build "$build" --target help | grep -q '^make_sample'; then targets+=(make_sample); fi
+# The listing is read whole before it is searched: a reader that stopped at
+# its match would leave the rest of it to die of SIGPIPE.
+listing=$(cmake --build "$build" --target help)
+if [[ $'\n'$listing == *$'\n'make_sample:* ]]; then targets+=(make_sample); fi
 cmake --build "$build" --target "${targets[@]}"
 
 if [ ${#given[@]} = 0 ]; then
@@ -61,7 +67,8 @@ counted() {
   if [ "$1" = 1 ]; then printf '1 %s' "$2"; else printf '%s %s' "$1" "$3"; fi
 }
 
-# out/ holds what this run writes and nothing older.
+# out/ holds what this run writes and nothing older. It may be a link to a
+# directory elsewhere; what it points to is emptied and written.
 if [ -d "$out" ]; then
   find "$out/" -mindepth 1 -delete
 else
@@ -72,13 +79,17 @@ current_step="converting ${input:-''}"
 log="$build/run.log"
 status=0
 "$build/bin/Sorvane.CLI" "$input" | tee "$log" || status=$?
-casts=$(find "$out" -type f -name '*.cast' | wc -l)
-[ "$status" = 0 ] ||
+if [ "$status" != 0 ]; then
+  casts=$(find "$out/" -type f -name '*.cast' | wc -l)
   fail "the converter failed ($(status_text "$status")) after writing $(counted "$casts" ".cast file" ".cast files") below $out" "$status"
-tables=$(grep -c -i '\.rmdtoc$' "$log" || true)
-meshes=$(grep -c -i '\.binfbx$' "$log" || true)
-[ "$tables" -gt 0 ] || fail "no table of contents (.rmdtoc) was found below ${input}; nothing was written"
-if [ "$casts" -lt "$meshes" ]; then
-  fail "wrote $(counted "$casts" ".cast file" ".cast files") below $out; $((meshes - casts)) of $(counted "$meshes" mesh meshes) failed (their messages are above)"
 fi
-echo "Wrote $(counted "$casts" ".cast file" ".cast files") below $out ($(counted "$meshes" mesh meshes), $(counted "$tables" "table of contents" "tables of contents"))"
+counts=$(console_counts "$log")
+read -r tables meshes failed <<<"$counts"
+[ "$tables" -gt 0 ] || fail "no table of contents (.rmdtoc) was found below ${input}; nothing was written"
+converted=$((meshes - failed))
+if [ "$failed" -gt 0 ]; then
+  messages="their messages are"
+  [ "$failed" != 1 ] || messages="its message is"
+  fail "converted $converted of $(counted "$meshes" mesh meshes) below $out; $failed failed ($messages above)"
+fi
+echo "Wrote $(counted "$converted" ".cast file" ".cast files") below $out ($(counted "$meshes" mesh meshes), $(counted "$tables" "table of contents" "tables of contents"))"

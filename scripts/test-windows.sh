@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=$(typed_path "${BUILD_DIR:-$root/build/windows}")
 linux_build=$(typed_path "${LINUX_BUILD_DIR:-$root/build/test}")
-bash scripts/install-deps-windows.sh "$build"
+run_script scripts/install-deps-windows.sh "$build"
 
 step "cross-building the tool and its tests for Windows in $build/build"
 quietly "$build/configure.log" cmake -S . -B "$build/build" -G Ninja \
@@ -88,7 +88,7 @@ fi
 if ! sed 's|/|\\|g; s|$|\r|' "$runs/linux.out" | cmp -s - "$runs/windows.out" ||
   [ -s "$runs/linux.err" ] || [ -s "$runs/windows.err" ]; then
   echo "the Windows build's console output differs from the Linux build's:" >&2
-  od -c "$runs/windows.out" | head -20 >&2
+  head -c 320 "$runs/windows.out" | od -c >&2
   cat "$runs/windows.err" >&2
   failed=1
 fi

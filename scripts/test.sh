@@ -14,10 +14,10 @@ esac
 [ $# = 0 ] || usage_error "unexpected argument '$1'"
 
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+run_script scripts/install-deps.sh
 build=$(typed_path "${BUILD_DIR:-$PWD/build/test}")
-mkdir -p "$build"
 step "building the tests with AddressSanitizer and UndefinedBehaviorSanitizer in $build"
+mkdir -p "$build"
 quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON \
   -DSORVANE_WERROR=ON
 cmake --build "$build"

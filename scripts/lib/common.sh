@@ -35,10 +35,13 @@ usage_error() {
 needs_value() {
   [ $# -ge 2 ] || usage_error "$1 needs a value"
 }
-# positive_number NAME VALUE: VALUE is a whole number from 1 to 999,999,999
-# (the bound keeps every sum of them within shell arithmetic), or the usage.
+# positive_number NAME VALUE VAR: sets VAR to VALUE, a whole number from 1 to
+# 999999999 in decimal (leading zeros allowed, and dropped, so that shell
+# arithmetic does not read it as octal; the bound keeps every sum of them
+# within that arithmetic), or gives the usage.
 positive_number() {
-  [[ $2 =~ ^[1-9][0-9]{0,8}$ ]] || usage_error "$1 takes a whole number above 0, not '$2'"
+  [[ $2 =~ ^0*([1-9][0-9]{0,8})$ ]] || usage_error "$1 takes a whole number from 1 to 999999999, not '$2'"
+  printf -v "$3" '%s' "${BASH_REMATCH[1]}"
 }
 
 # Steps. `step TEXT [NOTE]` says what the script does next, for a step that
@@ -104,6 +107,42 @@ interrupted() {
 }
 trap 'interrupted 130' INT
 trap 'interrupted 143' TERM
+
+# run_script SCRIPT ARGS...: runs another of the scripts, which reports its
+# own failure in one line; this one then ends with its status and adds none.
+run_script() {
+  local status=0
+  bash "$@" || status=$?
+  [ "$status" = 0 ] || exit "$status"
+}
+
+# console_counts LOG: "TABLES MESHES FAILED", read from the converter's console
+# lines in LOG. They are one line per table of contents, then one per mesh,
+# its virtual path below its table's name; a mesh that failed is followed by
+# its message, one line or more (an empty one when the error has no text).
+# A failed mesh may have left its file behind, cut short, so only the console
+# tells what converted.
+console_counts() {
+  awk '
+    function ends_in(text, suffix) {
+      return length(text) >= length(suffix) && tolower(substr(text, length(text) - length(suffix) + 1)) == suffix
+    }
+    meshes == 0 && ends_in($0, ".rmdtoc") {
+      name = $0
+      sub(/.*\//, "", name)
+      tops[substr(name, 1, length(name) - 7) "/"] = 1
+      tables++
+      next
+    }
+    ends_in($0, ".binfbx") && (substr($0, 1, index($0, "/")) in tops) {
+      meshes++
+      open = 1
+      next
+    }
+    open { failed++; open = 0 }
+    END { print tables + 0, meshes + 0, failed + 0 }
+  ' "$1"
+}
 
 # install_missing PACKAGE...: installs from Debian's packages those that are
 # not fully installed. A package that an interrupted install left unpacked

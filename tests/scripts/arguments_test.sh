@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+touch "$work/afile"
 
 # status | script | arguments, one per field after the script, split on '|'
 # (an empty field is an empty argument) | what the output must contain.
@@ -17,21 +18,27 @@ cases=(
   "2|run.sh|$root/out/sub/..|is in out/"
   "0|run.sh|--help|usage: bash scripts/run.sh"
   "2|bench.sh|--mib|--mib needs a value"
-  "2|bench.sh|--mib|abc|--mib takes a whole number above 0, not 'abc'"
-  "2|bench.sh|--mib|0|--mib takes a whole number above 0, not '0'"
-  "2|bench.sh|--tables|0|--tables takes a whole number above 0"
-  "2|bench.sh|--runs|0|--runs takes a whole number above 0"
-  "2|bench.sh|--runs|-1|--runs takes a whole number above 0"
+  "2|bench.sh|--mib|abc|--mib takes a whole number from 1 to 999999999, not 'abc'"
+  "2|bench.sh|--mib|0|--mib takes a whole number from 1 to 999999999, not '0'"
+  "2|bench.sh|--tables|0|--tables takes a whole number from 1 to 999999999"
+  "2|bench.sh|--runs|0|--runs takes a whole number from 1 to 999999999"
+  "2|bench.sh|--runs|-1|--runs takes a whole number from 1 to 999999999"
   "2|bench.sh|--mib|16|--runs|--runs needs a value"
   "2|bench.sh|--out||--out needs a directory"
-  "2|bench.sh|--mib|99999999999999999999|--mib takes a whole number above 0"
+  "2|bench.sh|--out|afile|--out 'afile' is not a directory"
+  "2|bench.sh|--mib|99999999999999999999|--mib takes a whole number from 1 to 999999999"
+  "2|bench.sh|--mib|1000000000|--mib takes a whole number from 1 to 999999999, not '1000000000'"
+  "0|bench.sh|--mib|010|--help|usage: bash scripts/bench.sh"
   "2|bench.sh|--fast|unknown argument '--fast'"
   "0|bench.sh|--help|usage: bash scripts/bench.sh"
-  "2|fuzz.sh|abc|the time per target takes a whole number above 0, not 'abc'"
-  "2|fuzz.sh|0|the time per target takes a whole number above 0, not '0'"
-  "2|fuzz.sh|1.5|the time per target takes a whole number above 0"
-  "2|fuzz.sh|5|no_such_target|unknown target 'no_such_target'; the targets are: mount_toc convert"
+  "2|fuzz.sh|abc|the time per target takes a whole number from 1 to 999999999, not 'abc'"
+  "2|fuzz.sh|0|the time per target takes a whole number from 1 to 999999999, not '0'"
+  "2|fuzz.sh|1.5|the time per target takes a whole number from 1 to 999999999"
+  "2|fuzz.sh|010|no_such_target|unknown target 'no_such_target'; the targets are: mount_toc convert"
+  "2|fuzz.sh|5|mount_toc convert|unknown target 'mount_toc convert'"
+  "2|fuzz.sh|3|convert|convert|target 'convert' is named twice"
   "0|fuzz.sh|--help|usage: bash scripts/fuzz.sh"
+  "0|fuzz.sh|5|--help|usage: bash scripts/fuzz.sh"
   "2|test.sh|extra|unexpected argument 'extra'"
   "0|test.sh|--help|usage: bash scripts/test.sh"
   "2|test-windows.sh|extra|unexpected argument 'extra'"
@@ -80,6 +87,6 @@ done
 for variable in BENCH_JOBS=0 FUZZ_JOBS=x; do
   extra_env=("$variable")
   script=${variable%%_*}
-  check 2 "${script,,}.sh" "${variable%%=*} takes a whole number above 0"
+  check 2 "${script,,}.sh" "${variable%%=*} takes a whole number from 1 to 999999999"
 done
 exit "$failed"
