@@ -51,7 +51,8 @@ while [ $# -gt 0 ]; do
     *) usage_error "unknown argument '$1'" ;;
   esac
 done
-positive_number BENCH_JOBS "${BENCH_JOBS:-4}" jobs
+jobs=${BENCH_JOBS:-4}
+positive_number BENCH_JOBS "$jobs" jobs
 
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -42,7 +42,8 @@ for target in "$@"; do
   targets+=("$target")
 done
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
-positive_number FUZZ_JOBS "${FUZZ_JOBS:-4}" jobs
+jobs=${FUZZ_JOBS:-4}
+positive_number FUZZ_JOBS "$jobs" jobs
 
 cd "$(dirname "$0")/.."
 build=$(typed_path "${BUILD_DIR:-$PWD/build/fuzz}")
