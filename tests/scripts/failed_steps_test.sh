@@ -58,11 +58,14 @@ limited() {
   )
 }
 # wrap PROGRAM COMMANDS: the bench build's PROGRAM runs COMMANDS (sh) after
-# the real program, which is kept as PROGRAM.real until unwrap.
+# the real program, which is kept as PROGRAM.real until unwrap. The wrapper
+# takes the program's time, or a ninja that records link dependencies would
+# find it out of date and link the program again over it.
 wrap() {
   mv "$bin/$1" "$bin/$1.real"
   printf '#!/bin/sh\n"$0.real" "$@" || exit\n%s\n' "$2" >"$bin/$1"
   chmod +x "$bin/$1"
+  touch -r "$bin/$1.real" "$bin/$1"
   wrapped+=("$1")
 }
 
