@@ -77,8 +77,8 @@ made_outputs=""
 generating=""
 remove_run_trees() {
   [ -z "$generating" ] || rm -rf "$generating"
-  [ "$keep" = 1 ] || rm -rf "$outputs/converter-out" "$outputs/floor-out"
-  [ -z "$made_outputs" ] || [ "$keep" = 1 ] || rm -rf "$made_outputs"
+  [ "$keep" = 0 ] || return 0
+  rm -rf "$outputs/converter-out" "$outputs/floor-out" ${made_outputs:+"$made_outputs"}
 }
 at_exit remove_run_trees
 if [ -n "$out_root" ]; then

@@ -11,9 +11,9 @@ Targets: ${all_targets[*]} (default: all of them),
 each named once. The seconds, and FUZZ_JOBS (default 4: the targets that run
 at once), are whole numbers from 1 to 999999999. BUILD_DIR (default
 build/fuzz) holds the build, the growing corpora (corpus/<target>), the logs
-and the findings (findings/<target>/). A finding is a crashing, hanging (over 1 s) or
-memory-hungry (over 2 GiB) input; the script fails when any target has one
-that reproduces, or when a target did not run."
+and the findings (findings/<target>/). A finding is a crashing, hanging (over
+1 s) or memory-hungry (over 2 GiB) input; the script fails when any target has
+one that reproduces, or when a target did not run."
 
 for argument in "$@"; do
   case $argument in
