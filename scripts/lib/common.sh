@@ -121,27 +121,31 @@ run_script() {
 # its virtual path below its table's name; a mesh that failed is followed by
 # its message, one line or more (an empty one when the error has no text).
 # A failed mesh may have left its file behind, cut short, so only the console
-# tells what converted.
+# tells what converted. The lines are bytes: a table's line holds its file's
+# name as listed, but its meshes' lines hold that name as text, read as UTF-8
+# with each ill-formed sequence replaced by U+FFFD (as Python's decoder does).
 console_counts() {
-  awk '
-    function ends_in(text, suffix) {
-      return length(text) >= length(suffix) && tolower(substr(text, length(text) - length(suffix) + 1)) == suffix
-    }
-    meshes == 0 && ends_in($0, ".rmdtoc") {
-      name = $0
-      sub(/.*\//, "", name)
-      tops[substr(name, 1, length(name) - 7) "/"] = 1
-      tables++
-      next
-    }
-    ends_in($0, ".binfbx") && (substr($0, 1, index($0, "/")) in tops) {
-      meshes++
-      open = 1
-      next
-    }
-    open { failed++; open = 0 }
-    END { print tables + 0, meshes + 0, failed + 0 }
-  ' "$1"
+  python3 -I - "$1" <<'PY'
+import sys
+
+tables = meshes = failed = 0
+tops = set()
+open_mesh = False
+with open(sys.argv[1], "rb") as log:
+    for line in log:
+        line = line.removesuffix(b"\n")
+        if meshes == 0 and line.lower().endswith(b".rmdtoc"):
+            name = line.rpartition(b"/")[2][: -len(b".rmdtoc")]
+            tops.add(name.decode("utf-8", "replace").encode() + b"/")
+            tables += 1
+        elif line.lower().endswith(b".binfbx") and line[: line.find(b"/") + 1] in tops:
+            meshes += 1
+            open_mesh = True
+        elif open_mesh:
+            failed += 1
+            open_mesh = False
+print(tables, meshes, failed)
+PY
 }
 
 # install_missing PACKAGE...: installs from Debian's packages those that are

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What run.sh and bench.sh count from the converter's console: a mesh whose
 # line a message follows failed, whatever file it left, also when the message
-# is empty or runs over two lines, or ends in a mesh's extension.
+# is empty or runs over two lines, or ends in a mesh's extension, or when its
+# table's file name is not UTF-8 (its line holds the bytes as listed, its
+# meshes' lines the name with U+FFFD, EF BF BD, for each ill-formed sequence).
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 work=$(mktemp -d)
@@ -15,6 +17,8 @@ cases=(
   "2 3 2|/data/a/A.RMDTOC|/data/b.v2.rmdtoc|A/x.binfbx||b.v2/y.BINFBX|Specified argument was out of the range of valid values. (Parameter 'index')|Actual value was 7.|b.v2/z.binfbx"
   "1 2 1|/data/sample.rmdtoc|sample/a.binfbx|Could not find file: other/b.binfbx|sample/b.binfbx"
   "1 1 1|/data/sample.rmdtoc|sample/last.binfbx|"
+  $'2 4 1|/data/c\xe9.rmdtoc|/data/sub/world.rmdtoc|c\xef\xbf\xbd/a.binfbx|c\xef\xbf\xbd/b.binfbx|The given key \'24580\' was not present in the dictionary.|world/a.binfbx|world/b.binfbx'
+  $'2 3 1|/data/world.rmdtoc|/data/sub/x\xe2\x82\xed\xa0\x80\xc0.rmdtoc|world/a.binfbx|x\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd/a.binfbx|x\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd/b.binfbx|Found invalid data while decoding.'
 )
 failed=0
 for row in "${cases[@]}"; do

@@ -1,6 +1,9 @@
-// make_sample <dir>: writes "sample.rmdtoc" and its pack data file into dir:
-// a skinned box with two materials and a three-bone skeleton, and an unskinned
-// blade, so that the converter has something to convert out of the box.
+// make_sample <dir> [--failing-mesh]: writes "sample.rmdtoc" and its pack data
+// file into dir: a skinned box with two materials and a three-bone skeleton,
+// and an unskinned blade, so that the converter has something to convert out
+// of the box. --failing-mesh adds "props/dull.binfbx", a blade whose material
+// is in no table of contents, so that its conversion fails with a message
+// while the others convert.
 #include "support/archive_builder.h"
 #include "support/mesh_body_builder.h"
 #include "support/resource_builder.h"
@@ -13,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -103,8 +107,8 @@ SkeletonResourceLayout HeroSkeleton() {
     return BuildSkeletonResource(spec);
 }
 
-void WriteSample(const std::string& directory) {
-    constexpr std::uint64_t SkeletonId = 0x5000, SkinId = 0x6001, ClothId = 0x6002, SteelId = 0x6003;
+void WriteSample(const std::string& directory, bool failingMesh) {
+    constexpr std::uint64_t SkeletonId = 0x5000, SkinId = 0x6001, ClothId = 0x6002, SteelId = 0x6003, MissingId = 0x6004;
     ArchiveBuilder archive(directory, "sample.rmdtoc");
     const int pack = archive.AddPack("sample.pack");
     const int characters = archive.AddDirectory("characters");
@@ -118,6 +122,7 @@ void WriteSample(const std::string& directory) {
     AddMeshFile(archive, hero, "hero.binfbx", box, std::nullopt, compressed);
     AddResourceFile(archive, hero, "hero.skeleton", HeroSkeleton().bytes, SkeletonId);
     AddMeshFile(archive, props, "blade.binfbx", Blade(SteelId));
+    if (failingMesh) AddMeshFile(archive, props, "dull.binfbx", Blade(MissingId));
 
     const Platform::Bytes material = {'p', 'b', 'r'};
     AddResourceFile(archive, materials, "hero_skin.material", material, SkinId);
@@ -129,12 +134,13 @@ void WriteSample(const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample <directory>\n");
+    const bool failingMesh = argc == 3 && std::string_view(argv[2]) == "--failing-mesh";
+    if (argc != 2 && !failingMesh) {
+        std::fprintf(stderr, "usage: make_sample <directory> [--failing-mesh]\n");
         return 2;
     }
     try {
-        WriteSample(argv[1]);
+        WriteSample(argv[1], failingMesh);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_sample: %s\n", error.what());
         return 1;
