@@ -10,9 +10,11 @@ Installs what is missing, builds the converter (Release) and converts every
 table of contents below the directory, or below a small generated sample
 archive, into out/ in the checkout, which it empties first. A relative
 directory counts from where the command was typed. BUILD_DIR (default
-build/release) holds the build. The last line says how many .cast files were
-written; the status is 1 when no table of contents was found or a mesh failed,
-and the last line then counts the meshes that converted."
+build/release) holds the build, and run.log there a copy of the console. The
+last line says how many .cast files were written; the status is 1 when no
+table of contents was found or a mesh failed, and the last line then counts
+the meshes that converted, or when run.log could not be written, and nothing
+is counted. An out/ that links to no directory is refused before building."
 
 given=()
 while [ $# -gt 0 ]; do
@@ -42,6 +44,13 @@ if [ ${#given[@]} = 1 ]; then
   fi
 fi
 
+# out/ may be a link to a directory elsewhere; one whose directory is not
+# there (on a drive that is not mounted, say) is not made, but refused before
+# anything is built.
+if [ -L "$out" ] && [ ! -e "$out" ]; then
+  fail "out/ is a link to $(realpath -m -- "$out"), which does not exist; nothing was built or written"
+fi
+
 run_script scripts/install-deps.sh
 build=$(typed_path "${BUILD_DIR:-$root/build/release}")
 step "building the converter (Release) in $build"
@@ -69,6 +78,7 @@ counted() {
 
 # out/ holds what this run writes and nothing older. It may be a link to a
 # directory elsewhere; what it points to is emptied and written.
+current_step="emptying $out"
 if [ -d "$out" ]; then
   find "$out/" -mindepth 1 -delete
 else
@@ -77,11 +87,26 @@ fi
 cd "$out"
 current_step="converting ${input:-''}"
 log="$build/run.log"
-status=0
-"$build/bin/Sorvane.CLI" "$input" | tee "$log" || status=$?
-if [ "$status" != 0 ]; then
+# The console goes to the terminal and, through tee, into the log as it comes.
+# A log that cannot take it stops nothing (tee goes on with the terminal), but
+# leaves the meshes uncounted: what tee said, then both programs' statuses,
+# are caught to tell that failure from the converter's.
+exec 3>&1
+ran=$("$build/bin/Sorvane.CLI" "$input" 3>&- | tee "$log" 2>&1 >&3 3>&- || printf '\n%s %s' "${PIPESTATUS[@]}")
+exec 3>&-
+converter_status=0 log_status=0
+if [[ ${ran##*$'\n'} =~ ^([0-9]+)\ ([0-9]+)$ ]]; then
+  converter_status=${BASH_REMATCH[1]} log_status=${BASH_REMATCH[2]}
+fi
+if [ "$converter_status" != 0 ]; then
   casts=$(find "$out/" -type f -name '*.cast' | wc -l)
-  fail "the converter failed ($(status_text "$status")) after writing $(counted "$casts" ".cast file" ".cast files") below $out" "$status"
+  fail "the converter failed ($(status_text "$converter_status")) after writing $(counted "$casts" ".cast file" ".cast files") below $out" "$converter_status"
+fi
+if [ "$log_status" != 0 ]; then
+  said=${ran%%$'\n'*}
+  reason=${said##*: }
+  [ -n "$said" ] || reason="tee $(status_text "$log_status")"
+  fail "the converter's console could not be kept in $log ($reason); its lines are above, but the meshes that converted are not counted"
 fi
 counts=$(console_counts "$log")
 read -r tables meshes failed <<<"$counts"

@@ -2,7 +2,8 @@
 # The scripts fail, with one line naming what failed and where its output is,
 # when a step or a program they run fails or does not run; run.sh and bench.sh
 # count as converted only the meshes that converted, also when a full disk
-# cuts a file short; a set that an interrupted generation left behind is
+# cuts a file short, and run.sh counts nothing when its console log cannot be
+# written, nor blames the converter for it; a set that an interrupted generation left behind is
 # generated anew; Ctrl-C ends a fuzz or bench run with status 130 and nothing
 # of it left running or on disk. Runs in the build directories that .ci/run's
 # smoke runs have built: BENCH_BUILD_DIR (default build/release, which run.sh
@@ -24,7 +25,7 @@ unwrap() {
   for program in "${wrapped[@]}"; do mv -f "$bin/$program.real" "$bin/$program"; done
   wrapped=()
 }
-trap 'unwrap; rm -rf "$work" "$set_dir" "$set_dir.partial" "$shm/sorvane-failed-steps-$$"' EXIT
+trap 'unwrap; rm -rf "$work" "$set_dir" "$set_dir.partial" "$shm/sorvane-failed-steps-$$" "$bench_build/run.log"' EXIT
 failed=0
 problem() {
   echo "$1" >&2
@@ -95,6 +96,14 @@ cp -r "$set_dir" "$work/mixed/set"
 expect full-disk-run 1 "mesh_0.binfbx.cast" limited bash "$root/scripts/run.sh" "$work/mixed"
 [ "$(tail -n 1 "$work/full-disk-run.log")" = "run.sh: converted 2 of 3 meshes below $root/out; 1 failed (its message is above)" ] ||
   problem "run.sh on a full disk does not count the meshes that converted last:" "$work/full-disk-run.log"
+# The console log on a full disk, while the converter converts all: the run
+# fails for the log alone, and what it cannot count it does not.
+rm -rf "$bench_build/run.log" && ln -s /dev/full "$bench_build/run.log"
+unkept="run.sh: the converter's console could not be kept in $bench_build/run.log (No space left on device); its lines are above, but the meshes that converted are not counted"
+expect log-unwritable 1 "$unkept" env BUILD_DIR="$bench_build" bash "$root/scripts/run.sh"
+[ "$(tail -n 1 "$work/log-unwritable.log")" = "$unkept" ] && ! grep -qF 'converter failed' "$work/log-unwritable.log" ||
+  problem "run.sh with a console log that cannot be written does not say so last, or blames the converter:" "$work/log-unwritable.log"
+rm "$bench_build/run.log"
 
 # The floor's files must match the converter's: one a byte longer fails the run.
 wrap bench_floor 'f=$(find "$3" -name "*.cast" -print -quit) && printf x >>"$f"'

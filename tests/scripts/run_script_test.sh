@@ -4,7 +4,9 @@
 # typed, and the output lands below out/ in the checkout, the same as for the
 # generated sample, with nothing left from an earlier run. Then the runs that
 # must fail: an empty name, a directory with no table of contents, a mesh
-# that cannot be converted. Builds the Release configuration as run.sh does.
+# that cannot be converted, an out/ that links to no directory. Tables whose
+# file names are not UTF-8 are counted as any other. Builds the Release
+# configuration as run.sh does.
 #
 # The scratch directory is reached through a symbolic link whose name holds
 # pattern characters, as a TMPDIR that is a link, or a checkout below such a
@@ -106,4 +108,41 @@ for pack in "$work/cut"/*; do
   case $pack in *.rmdtoc) ;; *) truncate -s 16 "$pack" ;; esac
 done
 run_fails failed-meshes "run.sh: converted 0 of 2 meshes below $root/out; 2 failed (their messages are above)" cut
+
+# Table file names that are not UTF-8. A table's line holds its name as
+# listed, its meshes' lines the name as text, with U+FFFD for each ill-formed
+# sequence; each mesh counts all the same, in either order against an ASCII
+# name (a directory's own tables are listed before its subdirectories'), and
+# so does the one that fails in the odd-named table.
+# table DIR NAME [--failing-mesh]: the sample as DIR/NAME.rmdtoc.
+table() {
+  mkdir -p "$1"
+  "$root/build/release/bin/make_sample" "$1" ${3:+"$3"}
+  mv "$1/sample.rmdtoc" "$1/$2.rmdtoc"
+}
+table "$work/odd-first" $'c\xe9' --failing-mesh
+table "$work/odd-first/sub" world
+table "$work/odd-last" world
+table "$work/odd-last/sub" $'c\xe9' --failing-mesh
+for order in odd-first odd-last; do
+  run_fails "$order" "run.sh: converted 4 of 5 meshes below $root/out; 1 failed (its message is above)" "$order"
+done
+# Each kind of ill-formed sequence: a lone lead byte, a cut sequence, an
+# encoded surrogate, an overlong form, bytes that are never UTF-8.
+odd_names=($'a\xe9' $'b\xe2\x82' $'c\xed\xa0\x80' $'d\xc0\xaf' $'e\xf5\xff' $'f\xf0\x9f\x98')
+for i in "${!odd_names[@]}"; do table "$work/odd-names/$i" "${odd_names[i]}"; done
+(cd "$work" && bash "$root/scripts/run.sh" odd-names >"$work/odd-names.log" 2>&1) ||
+  problem "run.sh on tables with ill-formed names failed:" "$work/odd-names.log"
+last_line_is "$work/odd-names.log" "Wrote 12 .cast files below $root/out (12 meshes, 6 tables of contents)" ||
+  problem "run.sh does not count every mesh of tables with ill-formed names:" "$work/odd-names.log"
+
+# An out/ that links to a directory that is not there (a drive not mounted) is
+# refused before anything is built, and the directory is not made.
+rm -rf "$root/out" && ln -s "$work/unmounted/out" "$root/out"
+status=0
+(cd "$work" && BUILD_DIR="$work/build" bash "$root/scripts/run.sh" data >"$work/dangling.log" 2>&1) || status=$?
+[ "$status" = 1 ] && [ ! -e "$work/build" ] && [ ! -e "$work/unmounted" ] &&
+  [ "$(cat "$work/dangling.log")" = "run.sh: out/ is a link to $(realpath "$scratch")/real/unmounted/out, which does not exist; nothing was built or written" ] ||
+  problem "run.sh with out/ a dangling link: status $status, not 1 with one line naming the link's directory, or it built or made something:" "$work/dangling.log"
+restore_out
 exit "$failed"
