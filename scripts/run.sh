@@ -91,9 +91,7 @@ log="$build/run.log"
 # A log that cannot take it stops nothing (tee goes on with the terminal), but
 # leaves the meshes uncounted: what tee said, then both programs' statuses,
 # are caught to tell that failure from the converter's.
-exec 3>&1
-ran=$("$build/bin/Sorvane.CLI" "$input" 3>&- | tee "$log" 2>&1 >&3 3>&- || printf '\n%s %s' "${PIPESTATUS[@]}")
-exec 3>&-
+{ ran=$("$build/bin/Sorvane.CLI" "$input" 3>&- | tee "$log" 2>&1 >&3 3>&- || printf '\n%s %s' "${PIPESTATUS[@]}"); } 3>&1
 converter_status=0 log_status=0
 if [[ ${ran##*$'\n'} =~ ^([0-9]+)\ ([0-9]+)$ ]]; then
   converter_status=${BASH_REMATCH[1]} log_status=${BASH_REMATCH[2]}
