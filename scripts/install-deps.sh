@@ -15,9 +15,10 @@ esac
 # machine. clang builds the fuzz targets; its sanitizer and libFuzzer runtimes
 # come in libclang-rt-dev, which clang only recommends. libicu-dev and
 # unicode-data serve only the checks of the text layer's generated Unicode
-# tables. python3 runs that check, scripts/release-sources.py and the
-# scripts' tests, which use its standard library (unittest among it), named
-# here because python3-minimal lacks it. time gives the benchmark
-# /usr/bin/time, which a minimal installation lacks.
+# tables. python3 runs that check, scripts/release-sources.py, the count of
+# the converter's console lines and the scripts' tests, which use its
+# standard library (unittest among it), named here because python3-minimal
+# lacks it. time gives the benchmark /usr/bin/time, which a minimal
+# installation lacks.
 install_missing g++ clang libclang-rt-dev cmake ninja-build pkg-config liblz4-dev libicu-dev unicode-data python3 \
   libpython3-stdlib googletest libgtest-dev libbenchmark-dev time

@@ -123,7 +123,7 @@ run_script() {
 # A failed mesh may have left its file behind, cut short, so only the console
 # tells what converted. The lines are bytes: a table's line holds its file's
 # name as listed, but its meshes' lines hold that name as text, read as UTF-8
-# with each ill-formed sequence replaced by U+FFFD (as Python's decoder does).
+# with U+FFFD for each maximal ill-formed part, as Python's decoder reads it.
 console_counts() {
   python3 -I - "$1" <<'PY'
 import sys

@@ -3,9 +3,9 @@
 # when a step or a program they run fails or does not run; run.sh and bench.sh
 # count as converted only the meshes that converted, also when a full disk
 # cuts a file short, and run.sh counts nothing when its console log cannot be
-# written, nor blames the converter for it; a set that an interrupted generation left behind is
-# generated anew; Ctrl-C ends a fuzz or bench run with status 130 and nothing
-# of it left running or on disk. Runs in the build directories that .ci/run's
+# written, nor blames the converter for it; a set that an interrupted
+# generation left behind is generated anew; Ctrl-C ends a fuzz or bench run
+# with status 130 and nothing of it left running or on disk. Runs in the build directories that .ci/run's
 # smoke runs have built: BENCH_BUILD_DIR (default build/release, which run.sh
 # also builds) and FUZZ_BUILD_DIR (default build/fuzz).
 set -euo pipefail
